@@ -115,7 +115,12 @@ TEST_F(CopyFolderTest, RefusedCopiesTouchNothing) {
 
 TEST_F(CopyFolderTest, PathsShorterThan248CharactersAreCopied) {
     // Only files right below a 247-character folder: a deeper path would pass the length
-    // that the system allows for a file.
+    // that the system allows for a file (259 characters). The fixture's images/empty would
+    // be 260 below it: Windows refuses such a path, and so does 32-bit Wine when it asks
+    // for the final path of the folder, though 64-bit Wine's larger buffer lets it through.
+    fs::create_directories(At(u"flat"));
+    WriteBytes(At(u"flat/style.css"), "body{}");
+    WriteBytes(At(u"flat/.hidden"), "h");
     const std::u16string base = Path(u"");  // ends with a separator
     ASSERT_EQ(base.back(), static_cast<char16_t>(fs::path::preferred_separator));
     ASSERT_LT(base.size(), 200u) << "the temporary folder's path is too long for this test";
@@ -128,8 +133,8 @@ TEST_F(CopyFolderTest, PathsShorterThan248CharactersAreCopied) {
         std::u16string destination;
         bool copied;
     } cases[] = {
-        {"destination of 247", Path(u"src"), of_length(247), true},
-        {"destination of 248", Path(u"src"), of_length(248), false},
+        {"destination of 247", Path(u"flat"), of_length(247), true},
+        {"destination of 248", Path(u"flat"), of_length(248), false},
         {"source of 248", of_length(248), Path(u"out"), false},
     };
     for (const auto& c : cases) {
