@@ -174,8 +174,11 @@ EngineObjectPtr<Browser> Engine::OpenBrowser(HeldReference<cef_client_t> client,
     auto browser =
         EngineObjectPtr<Browser>::Make(next_browser_.fetch_add(1), kind, std::move(client));
     browsers_.push_back(browser);
-    browser->Created();
+    // The first load is queued before the client hears of the browser: whatever the client
+    // asks of it once it knows (a navigation of its own, from another thread) comes after,
+    // as in the engine, where the initial navigation is already under way at that point.
     loop_.Post([browser, url] { browser->Load(url); });
+    browser->Created();
     return browser;
 }
 
