@@ -106,6 +106,7 @@ class CoordinatedRun {
     void Dispatch(WorkerSlot& slot);
     void Hear(WorkerSlot& slot, const std::string& line);
     void WorkerEnded(WorkerSlot& slot);
+    void FinishTasksInHand();
     void StopAll();
     void FollowStopRequest();
     void Record(TaskRecord record);
@@ -125,7 +126,11 @@ class CoordinatedRun {
     std::vector<TaskRecord> records_;
     std::optional<std::string> start_failure_;
     int replacements_left_ = 0;
+    // No task is handed out any more: the run ends once the workers have.
     bool stopping_ = false;
+    // The workers were told to stop: a task in hand that ends without its answer is left for
+    // the next run rather than failed.
+    bool told_to_stop_ = false;
     // After a quick stop: when the workers still there are killed, until they are.
     std::optional<Clock::time_point> kill_at_;
     bool killed_ = false;
@@ -138,6 +143,8 @@ void CoordinatedRun::StartWorker(WorkerSlot& slot) {
 }
 
 void CoordinatedRun::Dispatch(WorkerSlot& slot) {
+    // A stop that came while the worker's lines were read hands out nothing more.
+    FollowStopRequest();
     if (stopping_ || queue_.empty()) {
         // The worker ends once its input does.
         slot.process->CloseInput();
@@ -193,7 +200,7 @@ void CoordinatedRun::WorkerEnded(WorkerSlot& slot) {
     const WorkerExit exit = slot.process->Wait();
     const bool early = slot.state != WorkerState::kFinishing;
     if (slot.task) {
-        if (stopping_) {
+        if (told_to_stop_) {
             // Stopped before it answered: left for the next run.
             queue_.push_front(*slot.task);
         } else {
@@ -221,8 +228,21 @@ void CoordinatedRun::WorkerEnded(WorkerSlot& slot) {
     }
 }
 
+void CoordinatedRun::FinishTasksInHand() {
+    stopping_ = true;
+    // A busy worker keeps its input open (its end would cancel the task in hand) and gets
+    // it closed when it answers; the others end now.
+    for (WorkerSlot& slot : slots_) {
+        if (slot.state == WorkerState::kStarting || slot.state == WorkerState::kIdle) {
+            slot.process->CloseInput();
+            slot.state = WorkerState::kFinishing;
+        }
+    }
+}
+
 void CoordinatedRun::StopAll() {
     stopping_ = true;
+    told_to_stop_ = true;
     for (WorkerSlot& slot : slots_) {
         if (slot.state == WorkerState::kEnded) {
             continue;
@@ -240,10 +260,19 @@ void CoordinatedRun::FollowStopRequest() {
     if (request == StopRequest::kNone) {
         return;
     }
-    if (!stopping_) {
-        StopAll();
+    if (request == StopRequest::kGentle && !stopping_) {
+        progress_.Notice(std::string(kProgramName) +
+                         ": stopping after the page-languages in hand; Ctrl-C again stops at "
+                         "once");
+        FinishTasksInHand();
     }
     if (request == StopRequest::kQuick && !kill_at_) {
+        if (!told_to_stop_) {
+            progress_.Notice(std::string(kProgramName) + ": " +
+                             StopSignalName(watch_.LastSignal()) +
+                             ": stopping the browsers at once");
+            StopAll();
+        }
         kill_at_ = Clock::now() + kQuickStopGrace;
     }
     if (kill_at_ && !killed_ && Clock::now() >= *kill_at_) {

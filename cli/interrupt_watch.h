@@ -12,11 +12,11 @@ namespace quillmoor::cli {
 // What the signals that came ask of the run.
 enum class StopRequest {
     kNone,
-    // The first Ctrl-C: each worker ends its page-language under way (or cancels it), then
-    // the run ends.
+    // The first Ctrl-C: no page-language is handed out any more; each worker finishes the
+    // one in hand, then the run ends.
     kGentle,
-    // A second Ctrl-C, SIGTERM or SIGHUP: the workers are told to stop, and those that have
-    // not ended after a short grace are killed.
+    // A second Ctrl-C, SIGTERM or SIGHUP: the workers are told to stop (cancelling what they
+    // have in hand), and those that have not ended after a short grace are killed.
     kQuick,
 };
 

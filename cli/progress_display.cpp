@@ -190,6 +190,17 @@ void ProgressDisplay::Tick() {
     }
 }
 
+void ProgressDisplay::Notice(std::string_view text) {
+    const std::string line = OneLine(text) + "\n";
+    if (style_ != ProgressStyle::kBar) {
+        write_(line);
+        return;
+    }
+    write_(std::string(kLineStart) + std::string(kClearToEnd) + line);
+    bar_drawn_ = false;
+    DrawBar();
+}
+
 void ProgressDisplay::Done(const RunSummary& summary, std::chrono::milliseconds wall) {
     std::string text;
     if (bar_drawn_) {

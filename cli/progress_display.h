@@ -47,6 +47,9 @@ class ProgressDisplay {
     void Finished(const TaskRecord& record);
     // Redraws the bar, so that the expected time left counts down; lines do nothing.
     void Tick();
+    // A line for the user about the run itself (that it is stopping, say), its line breaks
+    // made blanks: among the lines, or above the bar, which comes back below it.
+    void Notice(std::string_view text);
     // The summary of the run, after the bar is cleared; folders left unread are named in it.
     void Done(const RunSummary& summary, std::chrono::milliseconds wall);
 

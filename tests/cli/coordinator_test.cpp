@@ -266,17 +266,19 @@ TEST_F(CoordinatorTest, LinesThatAnswerNothingAreIgnored) {
     EXPECT_THAT(twice.outcomes, ElementsAre("failed", "stored"));
 }
 
-// A worker that falls silent at a task is waited for: the coordinator sets it no time limit.
-// Ctrl-C still ends the run, and the task it held is left for the next one.
-TEST_F(CoordinatorTest, CtrlCEndsARunWhoseWorkerFellSilent) {
-    const ScriptedRun run = Run(2, 1, {"ready,take,sleep=700,interrupt,wait"});
+// A worker that falls silent at a task is waited for: the coordinator sets it no time limit,
+// and the first Ctrl-C waits for the task in hand too. A second Ctrl-C still ends the run,
+// and the task it held is left for the next one.
+TEST_F(CoordinatorTest, CtrlCTwiceEndsARunWhoseWorkerFellSilent) {
+    const ScriptedRun run = Run(2, 1, {"ready,take,sleep=700,interrupt,sleep=200,interrupt,wait"});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.launches, 1);
     EXPECT_THAT(run.outcomes, ElementsAre("not run", "not run"));
 }
 
 // Ctrl-C (or termination) in each state of a worker: no task after it, no replacement, and
-// what was under way is cancelled or left for the next run, never lost or counted twice.
+// what was under way is finished (after a first Ctrl-C), cancelled or left for the next run
+// (after a quick stop), never lost or counted twice.
 TEST_F(CoordinatorTest, AStopInEachStateOfAWorkerEndsTheRunInGoodOrder) {
     struct Case {
         const char* state;
@@ -289,13 +291,35 @@ TEST_F(CoordinatorTest, AStopInEachStateOfAWorkerEndsTheRunInGoodOrder) {
         {"starting", {"interrupt,wait"}, 2, ElementsAre("not run", "not run"), 1},
         {"starting, beside another", {"interrupt,wait", "wait"}, 3, Each("not run"), 1},
         // The coordinator hands a task to a worker as soon as it is ready: the stop finds
-        // the first task either handed over, and then cancelled, or not yet.
+        // the first task either handed over, and then finished, or not yet.
         {"ready",
-         {"ready,interrupt,cancel"},
+         {"ready,interrupt,finish=stored"},
          2,
-         ElementsAre(AnyOf("cancelled", "not run"), "not run"),
+         ElementsAre(AnyOf("stored", "not run"), "not run"),
          1},
-        {"busy", {"ready,take,interrupt,cancel"}, 2, ElementsAre("cancelled", "not run"), 1},
+        // The first Ctrl-C lets the task in hand run to its end: the worker is not told to
+        // stop (which would cancel it), only given nothing more.
+        {"busy",
+         {"ready,take,interrupt,sleep=300,finish=stored"},
+         2,
+         ElementsAre("stored", "not run"),
+         1},
+        {"busy, its task failing",
+         {"ready,take,interrupt,sleep=300,finish=failed"},
+         2,
+         ElementsAre("failed", "not run"),
+         1},
+        {"busy, beside a starting one",
+         {"ready,take,interrupt,sleep=300,finish=stored", "wait"},
+         3,
+         ElementsAre("stored", "not run", "not run"),
+         1},
+        // Not told to stop, a worker that ends without its answer has failed its task.
+        {"busy, dying after Ctrl-C",
+         {"ready,take,interrupt,sleep=200,die"},
+         2,
+         ElementsAre("failed", "not run"),
+         1},
         {"busy, terminated",
          {"ready,take,terminate,cancel"},
          2,
@@ -310,27 +334,34 @@ TEST_F(CoordinatorTest, AStopInEachStateOfAWorkerEndsTheRunInGoodOrder) {
          1},
         {"starting, hung up", {"hangup,wait"}, 2, Each("not run"), 1},
         {"busy, ending without an answer",
-         {"ready,take,interrupt,wait"},
+         {"ready,take,terminate,wait"},
          2,
          ElementsAre("not run", "not run"),
          1},
         {"busy, dying once told to stop",
-         {"ready,take,interrupt,wait,die"},
+         {"ready,take,terminate,wait,die"},
+         2,
+         ElementsAre("not run", "not run"),
+         1},
+        {"busy, dying once told to stop by a second Ctrl-C",
+         {"ready,take,interrupt,sleep=200,interrupt,wait,die"},
          2,
          ElementsAre("not run", "not run"),
          1},
         {"busy, answering after all",
-         {"ready,take,interrupt,wait,answer=stored"},
+         {"ready,take,terminate,wait,answer=stored"},
          2,
          ElementsAre("stored", "not run"),
          1},
         // Its input closed, its last task done: nothing is left, so the run succeeded.
         {"finishing", {"ready,answer=stored,wait,interrupt"}, 1, ElementsAre("stored"), 0},
+        // The busy one finishes after the Ctrl-C, and then nothing is left either.
         {"finishing, beside a busy one",
-         {"ready,take,await=b-took,answer=stored,wait,interrupt", "ready,take,mark=b-took,cancel"},
+         {"ready,take,await=b-took,answer=stored,wait,interrupt,mark=a-stopped",
+          "ready,take,mark=b-took,await=a-stopped,sleep=200,finish=stored"},
          2,
-         AnyOf(ElementsAre("stored", "cancelled"), ElementsAre("cancelled", "stored")),
-         1},
+         ElementsAre("stored", "stored"),
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
@@ -339,6 +370,26 @@ TEST_F(CoordinatorTest, AStopInEachStateOfAWorkerEndsTheRunInGoodOrder) {
         EXPECT_EQ(run.launches, static_cast<int>(c.scripts.size()));
         EXPECT_THAT(run.outcomes, c.outcomes);
     }
+}
+
+// The first Ctrl-C is told at once through the progress, before the page-languages in hand
+// are done; the run then ends as any incomplete one, with the rest left for the next run.
+TEST_F(CoordinatorTest, CtrlCSaysItStopsAfterThePageLanguagesInHand) {
+    ::testing::internal::CaptureStderr();
+    const ScriptedRun run =
+        Run(4, 2,
+            {"ready,take,mark=a-took,await=b-took,interrupt,sleep=300,finish=stored",
+             "ready,take,mark=b-took,await=a-took,sleep=300,finish=stored"});
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.launches, 2);
+    EXPECT_THAT(run.outcomes, ElementsAre("stored", "stored", "not run", "not run"));
+    const std::size_t notice = said.find(
+        "quillmoor-cli: stopping after the page-languages in hand; Ctrl-C again stops at once\n");
+    ASSERT_NE(notice, std::string::npos) << said;
+    EXPECT_LT(notice, said.find("[1/4] stored")) << said;
+    EXPECT_THAT(said, HasSubstr("Done in "));
+    EXPECT_THAT(said, HasSubstr("stopped by Ctrl-C; 2 page-language(s) left for the next run"));
 }
 
 // A worker that does not end when told to stop: the first Ctrl-C waits for it (it may be

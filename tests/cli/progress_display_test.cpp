@@ -220,6 +220,26 @@ TEST_F(ProgressTest, WarningsOfAStoredPageAreSaid) {
     }
 }
 
+// A notice about the run (that it is stopping) is one line of its own: among the lines as it
+// is, on a terminal above the bar, which is drawn again below it and cleared for the summary.
+TEST_F(ProgressTest, ANoticeIsALineOfItsOwn) {
+    ProgressDisplay lines = Make(ProgressStyle::kLines, 2);
+    lines.Notice("stopping\nsoon");
+    EXPECT_THAT(written_, ::testing::ElementsAre("stopping soon\n"));
+
+    written_.clear();
+    ProgressDisplay bar = Make(ProgressStyle::kBar, 2);
+    bar.Started(Task(0, "a.html", "fr"), 1);
+    written_.clear();
+    bar.Notice("stopping");
+    ASSERT_EQ(written_.size(), 2u);
+    EXPECT_EQ(written_[0], "\r\x1b[Kstopping\n");
+    EXPECT_THAT(written_[1], ::testing::StartsWith("\r[....................]  0/2"));
+    EXPECT_THAT(written_[1], ::testing::HasSubstr("fr a.html"));
+    bar.Done(RunSummary{}, 1s);
+    EXPECT_THAT(Last(), ::testing::StartsWith("\r\x1b[KDone in 1s:"));
+}
+
 // The bar fits the terminal's width as it is at each redraw.
 TEST_F(ProgressTest, TheBarFollowsTheTerminalsWidth) {
     ProgressDisplay display = Make(ProgressStyle::kBar, 4);

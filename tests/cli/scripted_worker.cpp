@@ -6,6 +6,9 @@
 //   take            reads the next task and holds it
 //   answer=OUTCOME  answers the task it holds (taking the next one first if it holds none)
 //                   with an outcome as the lines name it (stored, failed, cancelled...)
+//   finish=OUTCOME  answers as answer does, as a translating worker ends its task: with
+//                   "cancelled" instead when a stop line or the end of its input came
+//                   meanwhile (nothing read waits for that)
 //   again           sends its last answer once more
 //   say=TEXT        writes TEXT as a line; %n in it stands for the number of the task held
 //   serve           answers every further task "stored"
@@ -19,6 +22,7 @@
 // A stop line or the end of its input while it takes a task or serves ends it with exit code
 // 0, as the real worker does. The second argument is the coordinator's process id: a signal
 // goes to that process only while it is this one's parent.
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -51,6 +55,8 @@ class ScriptedWorker {
     bool Take();
     // Reads until a stop or the end; a task that comes meanwhile is held.
     void WaitForStop();
+    // Whether a stop line or the end of the input has come, reading only what is there.
+    bool ToldToStop();
     void Answer(PageOutcome outcome);
     void Write(const std::string& text) const;
     void Signal(int signal) const;
@@ -92,6 +98,25 @@ void ScriptedWorker::WaitForStop() {
         }
         task_ = std::move(task);
     }
+}
+
+bool ScriptedWorker::ToldToStop() {
+    pollfd wait{STDIN_FILENO, POLLIN, 0};
+    while (::poll(&wait, 1, 0) > 0) {
+        char buffer[4096];
+        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (count <= 0) {
+            return true;
+        }
+        pending_.append(buffer, static_cast<std::size_t>(count));
+    }
+    for (std::size_t start = 0, end = pending_.find('\n'); end != std::string::npos;
+         start = end + 1, end = pending_.find('\n', start)) {
+        if (!DecodeTask(std::string_view(pending_).substr(start, end - start))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void ScriptedWorker::Answer(PageOutcome outcome) {
@@ -154,6 +179,15 @@ bool ScriptedWorker::Step(std::string_view step) {
             return false;
         }
         Answer(*outcome);
+    } else if (verb == "finish") {
+        const std::optional<PageOutcome> outcome = OutcomeNamed(value);
+        if (!outcome) {
+            std::exit(4);
+        }
+        if (!task_ && !Take()) {
+            return false;
+        }
+        Answer(ToldToStop() ? PageOutcome::kCancelled : *outcome);
     } else if (verb == "again") {
         Write(last_answer_);
     } else if (verb == "say") {
