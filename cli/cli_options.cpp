@@ -287,23 +287,23 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         return ParseWorker(arguments);
     }
     ParsedCommandLine parsed;
-    for (const std::string& argument : arguments) {
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        const std::string& argument = arguments[at];
         if (argument == "--") {
             break;
         }
-        if (argument == "-h" || argument == "--help") {
-            parsed.command = CliCommand::kHelp;
+        const bool help = argument == "-h" || argument == "--help";
+        if (!help && argument != "--version") {
+            continue;
+        }
+        if (arguments.size() > 1) {
+            // Nothing is run, and nothing is passed over unseen.
+            parsed.error = Message(argument + " must be given alone, without " +
+                                   Quoted(arguments[at == 0 ? 1 : 0]));
             return parsed;
         }
-    }
-    for (const std::string& argument : arguments) {
-        if (argument == "--") {
-            break;
-        }
-        if (argument == "--version") {
-            parsed.command = CliCommand::kVersion;
-            return parsed;
-        }
+        parsed.command = help ? CliCommand::kHelp : CliCommand::kVersion;
+        return parsed;
     }
 
     CliOptions& options = parsed.options;
@@ -425,7 +425,7 @@ std::string HelpText() {
         "                      or all. Required. The codes are listed below.\n"
         "  --out DIR           The folder of the results (default: result).\n"
         "  --layout site|per-page  How results are laid out (see above).\n"
-        "  --base-url URL      With the site layout: the address the source site is\n"
+        "  --base-url URL      Site layout only: the address the source site is\n"
         "                      published at, each language at URL/CODE/. Every page\n"
         "                      gets <link rel=\"alternate\" hreflang=...> lines for\n"
         "                      its language versions and the source (x-default).\n"
@@ -459,8 +459,8 @@ std::string HelpText() {
         "  --progress MODE     auto, bar or lines: a bar redrawn in place, or one line\n"
         "                      per page and language; auto (default) takes the bar on a\n"
         "                      terminal.\n"
-        "  -h, --help          Shows this text.\n"
-        "  --version           Shows the version.\n"
+        "  -h, --help          Shows this text; given alone.\n"
+        "  --version           Shows the version; given alone.\n"
         "  --                  Ends the options: what follows are files and folders.\n"
         "Options take their value as the next argument or after = (--out=dir).\n"
         "\n"
@@ -471,9 +471,11 @@ std::string HelpText() {
         "folder could not be read, 2 for a usage error (then nothing was started and\n"
         "nothing made).\n"
         "\n"
-        "Stopping: Ctrl-C lets each browser end its page and language; a second Ctrl-C,\n"
-        "SIGTERM or SIGHUP stops the browsers at once (after a few seconds' grace).\n"
-        "Either way the summary and the report are written.\n"
+        "Stopping: Ctrl-C starts no new page and language and lets each browser finish\n"
+        "the one in hand (stored as any other), then the run ends; a second Ctrl-C,\n"
+        "SIGTERM or SIGHUP stops the browsers at once (after a few seconds' grace),\n"
+        "leaving what they had in hand for the next run. Either way the summary and the\n"
+        "report are written, and the exit code is 1 when anything was left undone.\n"
         "\n"
         "Examples:\n"
         "  quillmoor-cli --lang fr,de,zh-CN site\n"

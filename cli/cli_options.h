@@ -79,7 +79,8 @@ struct ParsedCommandLine {
 
 // Reads the program's arguments (without the program's own path). Options take their value
 // as the next argument or after "=" (--out=dir); "--" ends the options, and everything
-// after it is an input. -h/--help and --version win over everything else before "--". In
+// after it is an input. -h/--help and --version (before "--") are given alone: with any
+// other argument they are a usage error. In
 // worker mode (first argument --quillmoor-worker) only --timing and --settle are read;
 // every other argument belongs to the engine and is passed over.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);

@@ -516,6 +516,13 @@ RunPlan MakeRunPlan(const CliOptions& options) {
     }
     plan.layout =
         options.layout.value_or(folder_given ? ResultLayout::kSite : ResultLayout::kPerPage);
+    if (plan.layout == ResultLayout::kPerPage && !options.base_url.empty()) {
+        // The per-page layout has no language trees for the address to lead to.
+        plan.error = Message(
+            "--base-url needs the site layout: give a folder, or --layout site for "
+            "files");
+        return plan;
+    }
     plan.out_folder = out_folder;
     if (plan.layout == ResultLayout::kPerPage) {
         plan.sites.clear();

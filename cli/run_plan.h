@@ -90,7 +90,8 @@ struct RunPlan {
 // output folder marked with kOutputMarkName; should that fail, the folders made are removed
 // again. Errors: a missing input, an input folder that cannot be read or that holds an
 // earlier run's results, a folder without a page, two sources that would share a result, an
-// output folder or report that cannot be written, a report that would overwrite an input (an
+// output folder or report that cannot be written, a base address for the per-page layout
+// (also when it is the layout of files given alone), a report that would overwrite an input (an
 // input file, anything inside an input folder unless it lies in the output folder) or lie
 // where a result goes, a shard out of range. Paths are compared with "." and ".." resolved
 // and the symbolic links of their existing part followed.

@@ -220,6 +220,18 @@ TEST(CliOptions, BadCommandLinesGiveOneClearLine) {
          "quillmoor-cli: --base-url needs the site layout (--layout site)"},
         {{"--lang", "fr", "--engine-switch=", "s"},
          "quillmoor-cli: --engine-switch wants a switch, such as --proxy-server=host:port"},
+        // Help and version are given alone: nothing beside them is run or passed over unseen.
+        {{"--version", "extra"}, "quillmoor-cli: --version must be given alone, without 'extra'"},
+        {{"--help", "x"}, "quillmoor-cli: --help must be given alone, without 'x'"},
+        {{"s", "-h"}, "quillmoor-cli: -h must be given alone, without 's'"},
+        {{"--help", "--"}, "quillmoor-cli: --help must be given alone, without '--'"},
+        {{"--lang", "xx", "--bogus", "--help"},
+         "quillmoor-cli: --help must be given alone, without '--lang'"},
+        {{"--version", "--help"}, "quillmoor-cli: --version must be given alone, without '--help'"},
+        {{"--parallel", "0", "--version"},
+         "quillmoor-cli: --version must be given alone, without '--parallel'"},
+        {{"--lang", "fr", "s", "--version", "--", "t"},
+         "quillmoor-cli: --version must be given alone, without '--lang'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -248,17 +260,18 @@ TEST(CliOptions, BaseUrlMustBeASitesAddress) {
     }
 }
 
-TEST(CliOptions, HelpAndVersionWinOverEverythingBeforeTheEndOfOptions) {
+// Alone, -h, --help and --version are commands; after "--" they are inputs. (With other
+// arguments they are usage errors, in the table above.)
+TEST(CliOptions, HelpAndVersionAloneAreCommands) {
     const struct {
         std::vector<std::string> arguments;
         CliCommand command;
     } cases[] = {
         {{"-h"}, CliCommand::kHelp},
-        {{"--lang", "xx", "--bogus", "--help"}, CliCommand::kHelp},
-        {{"--version", "--help"}, CliCommand::kHelp},
+        {{"--help"}, CliCommand::kHelp},
         {{"--version"}, CliCommand::kVersion},
-        {{"--parallel", "0", "--version"}, CliCommand::kVersion},
         {{"--lang", "fr", "--", "--help"}, CliCommand::kRun},
+        {{"--lang", "fr", "--", "--version", "-h"}, CliCommand::kRun},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -315,7 +328,8 @@ TEST(CliOptions, HelpDocumentsEveryOptionAndEveryCodeInEightyColumns) {
     const std::string help = HelpText();
     for (const char* option :
          {"--lang", "--out", "--timing", "--settle", "--parallel", "--force", "--shard", "--report",
-          "--engine-switch", "--progress", "--help", "--version", "--shard 1/3", "--shard 3/3"}) {
+          "--engine-switch", "--progress", "--help", "--version", "--shard 1/3", "--shard 3/3",
+          "--layout", "--base-url"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(help.find("--quillmoor-worker"), std::string::npos);

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pipeline/language_catalogue.h"
@@ -240,6 +241,27 @@ TEST_F(RunPlanTest, ErrorsBeforeAnythingStartsAndNothingIsMade) {
         EXPECT_EQ(plan.error, c.message);
         EXPECT_TRUE(plan.tasks.empty());
     }
+    // A base address has no language trees to lead to in the per-page layout, whether asked
+    // for or taken by files given alone.
+    const struct {
+        std::vector<std::string> inputs;
+        std::optional<ResultLayout> layout;
+    } per_page_with_base[] = {
+        {{At("a/x.html")}, std::nullopt},
+        {{At("a/x.html")}, ResultLayout::kPerPage},
+        {{At("a")}, ResultLayout::kPerPage},
+    };
+    for (const auto& c : per_page_with_base) {
+        SCOPED_TRACE(::testing::PrintToString(c.inputs));
+        CliOptions options = Options(c.inputs, At("out"));
+        options.layout = c.layout;
+        options.base_url = "https://example.org/docs";
+        const RunPlan plan = MakeRunPlan(options);
+        EXPECT_EQ(plan.error,
+                  "quillmoor-cli: --base-url needs the site layout: give a folder, or --layout "
+                  "site for files");
+        EXPECT_TRUE(plan.tasks.empty());
+    }
     EXPECT_FALSE(fs::exists(folder_.Root() / "out"));
 
     // An output folder that cannot be made.
@@ -258,6 +280,18 @@ TEST_F(RunPlanTest, ErrorsBeforeAnythingStartsAndNothingIsMade) {
     report_folder.report = At("b");
     EXPECT_EQ(MakeRunPlan(report_folder).error,
               "quillmoor-cli: the report '" + At("b") + "' is a folder");
+
+    // In the site layout, taken by a folder or asked for files, the base address is fine.
+    for (const auto& [input, layout] :
+         {std::pair{At("a"), std::optional<ResultLayout>()},
+          std::pair{At("a/x.html"), std::optional<ResultLayout>(ResultLayout::kSite)}}) {
+        CliOptions options = Options({input}, At("site-out"));
+        options.layout = layout;
+        options.base_url = "https://example.org/docs";
+        const RunPlan plan = MakeRunPlan(options);
+        EXPECT_EQ(plan.error, "") << input;
+        EXPECT_EQ(plan.layout, ResultLayout::kSite) << input;
+    }
 }
 
 TEST_F(RunPlanTest, TheReportsFolderIsMadeBeforeTheRun) {
