@@ -359,6 +359,43 @@ TEST_F(CommandLineTimingTest, FastAndFullTimingsStoreTheSameBytesFromASlowWidget
     EXPECT_EQ(trees[0], trees[1]);
 }
 
+// Ctrl-C in the middle of a page-language, against the slow widget: the page-language in
+// hand is finished and stored whole, no other is started, and the run ends as an incomplete
+// one, with its report.
+class CommandLineStopTest : public CommandLineRunTest {};
+
+TEST_F(CommandLineStopTest, CtrlCMidPageStoresThePageLanguageInHandAndEndsTheRun) {
+    standin_->SetMode(WidgetStandinServer::kFirstGeneration, WidgetStandinServer::kSlowPace);
+    const fs::path out = folder_.Root() / "out";
+    const fs::path report = folder_.Root() / "report.json";
+    // One page into three languages, one browser.
+    std::vector<std::string> arguments = Arguments(out, {"--report", report.string()});
+    arguments[0] = (site_ / "index.html").string();
+    CliProcess process(arguments, Log("stopped"));
+    // The temporary page is there once the page run has begun; the widget's menu comes
+    // 1.5 s later, and its texts over two more seconds.
+    ASSERT_FALSE(WaitForTemporaryPageOf("index", std::chrono::seconds(120)).empty())
+        << process.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    process.Signal(SIGINT);
+    EXPECT_EQ(process.Wait(std::chrono::seconds(120)), 1) << process.Output();
+    EXPECT_THAT(process.Output(), HasSubstr("stopping after the page-languages in hand"));
+    EXPECT_THAT(process.Output(), HasSubstr("2 page-language(s) left for the next run"));
+
+    const Json stopped = ReadReport(report);
+    ASSERT_EQ(stopped.at("pages").size(), 1u) << stopped;
+    EXPECT_EQ(stopped.at("pages")[0].at("outcome"), "stored");
+    EXPECT_EQ(stopped.at("summary").at("not_run"), 2);
+    EXPECT_EQ(stopped.at("exit_code"), 1);
+    const std::string code = stopped.at("pages")[0].at("language").get<std::string>();
+    const std::map<std::string, std::string> tree = TreeOf(out);
+    EXPECT_THAT(KeysOf(tree), ElementsAre("index.html/" + code + "/index.html"));
+    if (!tree.empty()) {
+        EXPECT_THAT(tree.begin()->second, HasSubstr("[" + code + "] A page to translate."));
+    }
+    ExpectNoTemporaryPages();
+}
+
 // Usage errors end the run before anything starts, with exit code 2.
 TEST(CommandLineUsageTest, BadUsageEndsWithExitCodeTwoBeforeAnythingStarts) {
     TestFolder folder;
@@ -386,6 +423,11 @@ TEST(CommandLineUsageTest, BadUsageEndsWithExitCodeTwoBeforeAnythingStarts) {
         {"report in a folder that takes no file",
          {page, "--lang", "fr", "--out", out, "--report", "/proc/run.json"},
          "cannot write in the report's folder"},
+        {"base address for files laid out per page",
+         {page, "--lang", "fr", "--out", out, "--base-url", "https://example.org"},
+         "--base-url needs the site layout"},
+        {"version with more", {"--version", "extra"}, "--version must be given alone"},
+        {"help with more", {"--help", "x", "--out", out}, "--help must be given alone"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
