@@ -1,7 +1,5 @@
 #include "platform/shown_name.h"
 
-#include <type_traits>
-
 #include "platform/utf.h"
 #include "platform/utf_primitives.h"
 
@@ -98,22 +96,24 @@ std::string ShownName(std::string_view name) {
     return out;
 }
 
+// Outside a template both branches of an if constexpr are compiled: the system's form is
+// chosen by the preprocessor.
 std::string ShownSystemName(const std::filesystem::path& path) {
-    const auto& native = path.native();
-    if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
-        return ShownName(std::string_view(native));
-    } else {
-        return ShownName(std::u16string(native.begin(), native.end()));
-    }
+#ifdef _WIN32
+    const std::wstring& native = path.native();
+    return ShownName(std::u16string(native.begin(), native.end()));
+#else
+    return ShownName(std::string_view(path.native()));
+#endif
 }
 
 bool IsTextName(const std::filesystem::path& name) {
-    const auto& native = name.native();
-    if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
-        return IsValidUtf8(native);
-    } else {
-        return IsWellFormedUtf16(std::u16string(native.begin(), native.end()));
-    }
+#ifdef _WIN32
+    const std::wstring& native = name.native();
+    return IsWellFormedUtf16(std::u16string(native.begin(), native.end()));
+#else
+    return IsValidUtf8(name.native());
+#endif
 }
 
 }  // namespace quillmoor
