@@ -311,7 +311,7 @@ bool CoordinatedRun::AnyAlive() const {
 int CoordinatedRun::Execute() {
     const Clock::time_point started = Clock::now();
     for (const PassedOverFolder& passed : passed_over_) {
-        WriteError((passed.reason == PassReason::kUnreadable ? "warning: " : "") +
+        WriteError((passed.reason != PassReason::kEarlierResults ? "warning: " : "") +
                    PassedOverText(passed));
     }
 
@@ -392,6 +392,9 @@ int CoordinatedRun::Execute() {
     summary.unread_folders = static_cast<int>(std::count_if(
         passed_over_.begin(), passed_over_.end(),
         [](const PassedOverFolder& p) { return p.reason == PassReason::kUnreadable; }));
+    summary.names_not_text = static_cast<int>(std::count_if(
+        passed_over_.begin(), passed_over_.end(),
+        [](const PassedOverFolder& p) { return p.reason == PassReason::kNameNotText; }));
     if (site_ && !site_->Finish(records_)) {
         summary.incomplete_trees = 1;
     }

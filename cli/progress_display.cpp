@@ -223,6 +223,11 @@ void ProgressDisplay::Done(const RunSummary& summary, std::chrono::milliseconds 
         text += "; " + std::to_string(summary.unread_folders) +
                 (summary.unread_folders == 1 ? " folder" : " folders") + " could not be read";
     }
+    if (summary.names_not_text > 0) {
+        text += "; " + std::to_string(summary.names_not_text) +
+                (summary.names_not_text == 1 ? " page or folder" : " pages or folders") +
+                " passed over for a name that is not valid Unicode";
+    }
     text += "\n";
     write_(text);
 }

@@ -17,6 +17,7 @@
 #include "pipeline/source_names.h"
 #include "platform/ascii.h"
 #include "platform/file_system.h"
+#include "platform/shown_name.h"
 #include "platform/utf.h"
 
 namespace quillmoor::cli {
@@ -152,6 +153,17 @@ class FolderWalk {
             }
         }
         for (const FolderEntry& entry : entries) {
+            if (!entry.text_name) {
+                // No path of the program names it: a page is passed over, and so is a folder
+                // with whatever pages it holds; other files are the mirror's to name.
+                const bool page =
+                    entry.kind == FolderEntryKind::kFile && IsPageFileName(entry.name);
+                if (page || entry.kind == FolderEntryKind::kFolder) {
+                    passed_over_.push_back({DisplayName(relative_folder, entry.shown_name),
+                                            PassReason::kNameNotText, "", page});
+                }
+                continue;
+            }
             const std::u16string path = JoinPath(folder, entry.name);
             if (entry.kind == FolderEntryKind::kFile) {
                 if (!IsPageFileName(entry.name) ||
@@ -198,6 +210,16 @@ class FolderWalk {
             return false;
         }
         return page_base_names.count(PathKey(name.substr(0, name.size() - kSuffix.size()))) > 0;
+    }
+
+    // The display name of the entry shown (as ShownName shows it) in the folder at relative
+    // (empty, or ending with a separator).
+    std::string DisplayName(const std::u16string& relative, const std::string& shown) const {
+        const std::string folder = Utf16ToUtf8(relative);
+        if (display_root_.empty()) {
+            return folder + shown;
+        }
+        return display_root_ + Utf16ToUtf8(std::u16string(1, kSeparator)) + folder + shown;
     }
 
     std::string DisplayName(const std::u16string& relative) const {
@@ -573,6 +595,9 @@ std::string PassedOverText(const PassedOverFolder& passed) {
         case PassReason::kEarlierResults:
             return "passed over the folder " + Quoted(passed.folder) +
                    ": it holds the results of an earlier run";
+        case PassReason::kNameNotText:
+            return std::string("passed over the ") + (passed.is_page ? "page " : "folder ") +
+                   Quoted(passed.folder) + ": its name is not valid Unicode";
         case PassReason::kUnreadable:
             break;
     }

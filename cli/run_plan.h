@@ -42,14 +42,18 @@ inline constexpr std::u16string_view kOutputMarkName = u".quillmoor-output";
 enum class PassReason {
     kEarlierResults,  // it holds kOutputMarkName: another run's output folder
     kUnreadable,      // it cannot be listed; its pages are not in the plan
+    kNameNotText,     // its name is not valid Unicode (see IsTextName): no path can name it
 };
 
 struct PassedOverFolder {
-    // The folder as the user knows it: the input as given and its path inside it, UTF-8.
+    // The folder as the user knows it: the input as given and its path inside it, UTF-8. For
+    // kNameNotText its last name as ShownName shows it.
     std::string folder;
     PassReason reason = PassReason::kEarlierResults;
     // The system's reason for kUnreadable.
     std::string detail;
+    // kNameNotText only: a page (a file with a page's extension) rather than a folder.
+    bool is_page = false;
 };
 
 // What passing over the folder means for the user, without the program's name: "the folder
@@ -73,8 +77,9 @@ struct RunPlan {
     std::u16string out_folder;
     // The site layout's inputs, in the order given.
     std::vector<SiteInput> sites;
-    // The folders below the input folders that the walk passed over, in the order met. A
-    // folder that cannot be read leaves the run incomplete (exit code 1).
+    // The folders below the input folders that the walk passed over, in the order met, and
+    // the pages and folders whose names are not text. A folder that cannot be read and a name
+    // that is not text leave the run incomplete (exit code 1).
     std::vector<PassedOverFolder> passed_over;
     // A usage error found before anything started (one line for the user); the run ends
     // with exit code 2.

@@ -73,7 +73,7 @@ int ExitCodeFor(const RunSummary& summary) {
     const bool all_translated = summary.not_captured == 0 && summary.not_translated == 0 &&
                                 summary.cancelled == 0 && summary.failed == 0 &&
                                 summary.not_run == 0 && summary.unread_folders == 0 &&
-                                summary.incomplete_trees == 0;
+                                summary.names_not_text == 0 && summary.incomplete_trees == 0;
     return all_translated ? 0 : 1;
 }
 
@@ -202,11 +202,12 @@ std::string RunReportJson(const std::vector<TaskRecord>& records, const RunSumma
     for (std::size_t at = 0; at < passed_over.size(); ++at) {
         const PassedOverFolder& passed = passed_over[at];
         json += at == 0 ? "\n" : ",\n";
-        json += "    {\"folder\": " + JsonString(passed.folder) + ", \"reason\": " +
-                JsonString(passed.reason == PassReason::kEarlierResults
-                               ? "holds an earlier run's results"
-                               : "cannot be read: " + passed.detail) +
-                "}";
+        const std::string reason =
+            passed.reason == PassReason::kEarlierResults ? "holds an earlier run's results"
+            : passed.reason == PassReason::kNameNotText  ? "its name is not valid Unicode"
+                                                         : "cannot be read: " + passed.detail;
+        json += std::string("    {\"") + (passed.is_page ? "page" : "folder") +
+                "\": " + JsonString(passed.folder) + ", \"reason\": " + JsonString(reason) + "}";
     }
     json += passed_over.empty() ? "],\n" : "\n  ],\n";
     if (!trees.empty()) {

@@ -45,6 +45,9 @@ struct RunSummary {
     // Folders below the input folders that could not be read: whatever pages they hold were
     // never planned. Not a count of page-languages (not among kSummaryCounts).
     int unread_folders = 0;
+    // Pages and folders below the input folders passed over because their names are not
+    // valid Unicode: never planned either. Not among kSummaryCounts.
+    int names_not_text = 0;
     // Site layout: 1 when a language tree was left incomplete (a mirror, a removal, the
     // alternate links or the manifest failed), else 0. Not among kSummaryCounts either.
     int incomplete_trees = 0;

@@ -176,8 +176,11 @@ void SiteOutput::Prepare() {
 
 void SiteOutput::RemoveVanishedPages() {
     const bool unread = std::any_of(
-        plan_.passed_over.begin(), plan_.passed_over.end(),
-        [](const PassedOverFolder& passed) { return passed.reason == PassReason::kUnreadable; });
+        plan_.passed_over.begin(), plan_.passed_over.end(), [](const PassedOverFolder& passed) {
+            // A folder whose name is not text may hold the pages, under a new name.
+            return passed.reason == PassReason::kUnreadable ||
+                   (passed.reason == PassReason::kNameNotText && !passed.is_page);
+        });
     for (const SiteInput& site : plan_.sites) {
         if (!site.single_page.empty()) {
             continue;
@@ -281,6 +284,15 @@ void SiteOutput::MirrorTrees() {
                               " (a link that leads out of the folder, round in a circle or "
                               "nowhere, or no file)");
                     }
+                    for (const std::string& shown : report.names_not_text) {
+                        note_("warning: not mirrored from " + Quoted(site.display_name) + ": " +
+                              Quoted(shown) + " (its name is not valid Unicode)");
+                    }
+                }
+                if (!report.names_not_text.empty()) {
+                    // The tree lacks what the site has.
+                    tree.mirror_failed = true;
+                    failed_ = true;
                 }
             } catch (const FileSystemError& error) {
                 note_("cannot mirror " + Quoted(site.display_name) + " into " +

@@ -6,6 +6,7 @@
 
 #include "pipeline/path_names.h"
 #include "platform/file_system.h"
+#include "platform/shown_name.h"
 #include "platform/utf.h"
 
 namespace quillmoor {
@@ -85,6 +86,11 @@ class ConfinedCopy {
         way_down_.push_back(final_from);
         for (const FolderEntry& entry : entries) {
             const std::u16string source = JoinPath(from, entry.name);
+            if (!entry.text_name) {
+                passed_over_.push_back({source, kNameNotTextReason,
+                                        ShownName(JoinPath(from, u"")) + entry.shown_name});
+                continue;
+            }
             const std::optional<std::u16string> target = FinalPathOf(source);
             if (!target) {
                 throw FileSystemError("Cannot copy", source,
@@ -155,6 +161,9 @@ void RemoveAfterFailure(const std::u16string& path) {
 }  // namespace
 
 std::string PassedOverMessage(const PassedOverEntry& entry) {
+    if (!entry.shown_path.empty()) {
+        return "Passed over \"" + entry.shown_path + "\": " + entry.reason;
+    }
     return "Passed over " + Quoted(entry.path) + ": " + entry.reason;
 }
 

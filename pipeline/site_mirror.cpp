@@ -7,14 +7,21 @@
 
 #include "pipeline/page_text.h"
 #include "platform/file_system.h"
+#include "platform/shown_name.h"
 
 namespace fs = std::filesystem;
 
 namespace quillmoor {
 namespace {
 
-// Added to a file's name for the file that is to replace it.
-constexpr std::u16string_view kRefreshSuffix = u".quillmoor-mirror";
+// The name, in the folder of a file to be refreshed, of the file that is to replace it. Not
+// derived from the file's name, which may be as long as the system allows already.
+constexpr std::u16string_view kRefreshName = u".quillmoor-mirror";
+
+// A failure about a path that may hold names that are not text.
+FileSystemError Failure(std::string_view attempt, const fs::path& path, std::string_view reason) {
+    return FileSystemError::ForShownPath(attempt, ShownSystemName(path), reason);
+}
 
 // True when path is folder or lies below it (both in their canonical form).
 bool LiesIn(const fs::path& path, const fs::path& folder) {
@@ -61,11 +68,19 @@ class Mirror {
         std::error_code error;
         fs::directory_iterator entries(folder, error);
         if (error) {
-            throw FileSystemError("Cannot list the folder", folder.u16string(), error.message());
+            throw Failure("Cannot list the folder", folder, error.message());
         }
         bool tree_folder_made = false;
         for (const fs::directory_entry& entry : entries) {
             const fs::path name = entry.path().filename();
+            if (!IsTextName(name)) {
+                // No path of the program can name it, nor a page or the manifest list it.
+                report_.names_not_text.push_back(
+                    (relative.empty() ? std::string()
+                                      : ShownName(relative.generic_u16string()) + "/") +
+                    ShownSystemName(name));
+                continue;
+            }
             const fs::path entry_relative = relative / name;
             const fs::file_status link_status = entry.symlink_status(error);
             fs::path real = entry.path();
@@ -100,9 +115,8 @@ class Mirror {
                 if (!tree_folder_made) {
                     fs::create_directories(destination.parent_path(), error);
                     if (error) {
-                        throw FileSystemError("Cannot create the folder",
-                                              destination.parent_path().u16string(),
-                                              error.message());
+                        throw Failure("Cannot create the folder", destination.parent_path(),
+                                      error.message());
                     }
                     tree_folder_made = true;
                 }
@@ -122,7 +136,12 @@ class Mirror {
         if (exclusions_.is_left_out && exclusions_.is_left_out(relative.generic_u16string())) {
             return true;
         }
-        // Only a name with "-temp" in it is read to see whether the program wrote it.
+        // Only a name with "-temp" in it is read to see whether the program wrote it. (A
+        // folder reached through a link may have a name that is not text: no temporary page
+        // of the program lies there.)
+        if (!IsTextName(path)) {
+            return false;
+        }
         const std::u16string name = path.filename().u16string();
         return name.find(u"-temp") != std::u16string::npos && IsTempPage(path.u16string());
     }
@@ -135,22 +154,19 @@ class Mirror {
             return;
         }
         if (fs::is_directory(status)) {
-            throw FileSystemError("Cannot mirror the file", destination.u16string(),
-                                  "a folder is in its place");
+            throw Failure("Cannot mirror the file", destination, "a folder is in its place");
         }
         if (fs::is_regular_file(status) && IsSameContent(source, destination)) {
             ++report_.left;
             return;
         }
-        fs::path refreshed = destination;
-        refreshed += fs::path(std::u16string(kRefreshSuffix));
+        const fs::path refreshed = destination.parent_path() / std::u16string(kRefreshName);
         fs::remove(refreshed, error);  // left by a run that was cut short
         Place(source, refreshed);
         fs::rename(refreshed, destination, error);
         if (error) {
             fs::remove(refreshed, error);
-            throw FileSystemError("Cannot replace the file", destination.u16string(),
-                                  error.message());
+            throw Failure("Cannot replace the file", destination, error.message());
         }
     }
 
@@ -188,7 +204,7 @@ class Mirror {
         if (error) {
             std::error_code ignored;
             fs::remove(path, ignored);
-            throw FileSystemError("Cannot copy the file", source.u16string(), error.message());
+            throw Failure("Cannot copy the file", source, error.message());
         }
         ++report_.copied;
     }

@@ -38,6 +38,10 @@ struct MirrorReport {
     // nor folders (devices, pipes, sockets). Relative to the site, "/" between folders, in
     // the order in which they were met.
     std::vector<std::u16string> passed_over;
+    // The site's entries whose names are not text (see IsTextName), with everything in them:
+    // not mirrored, as no path of the program names them. Shown as ShownName shows them,
+    // relative to the site, "/" between folders, in the order in which they were met.
+    std::vector<std::string> names_not_text;
 };
 
 // Makes every file of the folder site, but those excluded, exist at the same relative path
@@ -50,7 +54,8 @@ struct MirrorReport {
 //  - a changed one is refreshed: linked or copied to a temporary name beside it, which then
 //    replaces it, so that the tree's path always holds a whole file.
 // A symbolic link in the site is followed when it leads to a file or folder inside the
-// site; else it is passed over. Nothing outside tree is ever written, and the files of the
+// site; else it is passed over. An entry whose name is not text is passed over too (see
+// MirrorReport::names_not_text). Nothing outside tree is ever written, and the files of the
 // tree that the site does not have stay. Throws FileSystemError when the site cannot be
 // listed, or a file cannot be placed in the tree (a folder where a file goes, a full disk).
 MirrorReport MirrorSiteFiles(const std::u16string& site, const std::u16string& tree,

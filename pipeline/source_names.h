@@ -2,12 +2,20 @@
 // result tree.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "pipeline/path_names.h"
 
 namespace quillmoor {
+
+// The longest name a folder allows: 255 bytes of UTF-8 on POSIX systems, 255 UTF-16 units on
+// Windows.
+inline constexpr std::size_t kMaxNameLength = 255;
+
+// The length of name as its folder counts it under style (see kMaxNameLength).
+std::size_t NameLength(std::u16string_view name, PathStyle style = kNativePathStyle);
 
 class SourceNames {
   public:
@@ -26,7 +34,10 @@ class SourceNames {
     // The file name without its extension.
     const std::u16string& SourceBaseName() const { return source_base_name_; }
     // The temporary page beside the source file: base name, "-temp", the tag (empty unless
-    // set) and the extension.
+    // set) and the extension. A name that would then be longer than a folder allows
+    // (kMaxNameLength, keeping room for the number WriteTempPage may add) gets the base name
+    // cut short and followed by "~" and eight hexadecimal digits of a digest of the whole base
+    // name, so that two long names that begin alike still have temporary pages of their own.
     const std::u16string& TempPagePath() const { return temp_page_path_; }
     // Tags the temporary page, so that several browsers translating the same source at once
     // (each in its own language) write pages of their own: "-temp" becomes "-temp" + tag.

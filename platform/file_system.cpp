@@ -38,4 +38,12 @@ FileSystemError::FileSystemError(std::string_view attempt, std::u16string_view p
                          "\": " + std::string(reason)),
       reason_(reason) {}
 
+FileSystemError FileSystemError::ForShownPath(std::string_view attempt, std::string_view shown_path,
+                                              std::string_view reason) {
+    FileSystemError error(std::string(attempt) + " \"" + std::string(shown_path) +
+                          "\": " + std::string(reason));
+    error.reason_ = reason;
+    return error;
+}
+
 }  // namespace quillmoor

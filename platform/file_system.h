@@ -19,6 +19,10 @@ class FileSystemError : public std::runtime_error {
     using std::runtime_error::runtime_error;
     // The message reads: attempt "path": reason
     FileSystemError(std::string_view attempt, std::u16string_view path, std::string_view reason);
+    // The same for a path that only the system's own form holds (a name that is not text),
+    // given as ShownName shows it.
+    static FileSystemError ForShownPath(std::string_view attempt, std::string_view shown_path,
+                                        std::string_view reason);
 
     // The system's reason alone; empty when the error was made from a whole message.
     const std::string& Reason() const { return reason_; }
@@ -106,13 +110,22 @@ enum class FolderEntryKind {
 };
 
 struct FolderEntry {
+    // The name; for one that is not text (see text_name) a stand-in with U+FFFD in place of
+    // what could not be converted, which names no entry of the folder.
     std::u16string name;
     FolderEntryKind kind;
+    // False when the system's name cannot be held as UTF-16 and given back unchanged: bytes
+    // that are not UTF-8 outside Windows, an unpaired surrogate on Windows (which converts to
+    // no UTF-8). Such an entry cannot be reached through these functions by its name.
+    bool text_name = true;
+    // The system's name as the user is shown it (ShownName): escapes in place of what is not
+    // text and of control characters.
+    std::string shown_name = {};
 };
 
 // The entries of a folder, hidden and system ones included, in the order in which the
-// system lists them, without "." and "..". Throws FileSystemError ("Cannot list the
-// folder") when the folder cannot be listed.
+// system lists them, without "." and "..", those whose names are not text among them. Throws
+// FileSystemError ("Cannot list the folder") when the folder cannot be listed.
 std::vector<FolderEntry> ListFolder(const std::u16string& path);
 
 // Copies the regular file from to the path to, replacing a file that is there. Throws
@@ -130,9 +143,9 @@ bool MakeNewFolder(const std::u16string& path);
 // Throws FileSystemError ("Cannot rename") when the system refuses.
 void RenamePath(const std::u16string& from, const std::u16string& to);
 
-// Removes the folder at path with everything in it. Links and junctions in it are removed
-// themselves, never followed. Throws FileSystemError ("Cannot remove") naming the first
-// entry that could not be removed; what could be removed is gone then.
+// Removes the folder at path with everything in it, entries whose names are not text too.
+// Links and junctions in it are removed themselves, never followed. Throws FileSystemError ("Cannot
+// remove") naming the first entry that could not be removed; what could be removed is gone then.
 void RemoveFolderTree(const std::u16string& path);
 
 // The absolute path of what path names, with every link and junction on the way resolved:

@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "platform/file_system_reasons.h"
 #include "platform/no_copy.h"
+#include "platform/shown_name.h"
 #include "platform/utf.h"
 
 namespace quillmoor {
@@ -244,7 +246,7 @@ std::vector<FolderEntry> ListFolder(const std::u16string& path) {
                                              : FolderEntryKind::kOther;
             }
         }
-        entries.push_back({Utf8ToUtf16(name), kind});
+        entries.push_back({Utf8ToUtf16(name), kind, IsValidUtf8(name), ShownName(name)});
     }
     return entries;
 }
@@ -361,21 +363,52 @@ void RenamePath(const std::u16string& from, const std::u16string& to) {
     }
 }
 
-void RemoveFolderTree(const std::u16string& path) {
-    const std::string native = Native(path);
+namespace {
+
+// Removes the folder native with everything in it. Works on the system's bytes, so that a
+// name that is not UTF-8 is removed as well.
+void RemoveNativeTree(const std::string& native) {
+    std::vector<std::pair<std::string, bool>> entries;  // name, is a real folder
+    {
+        const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(native.c_str()), closedir);
+        if (!folder) {
+            throw FileSystemError::ForShownPath("Cannot list the folder", ShownName(native),
+                                                std::generic_category().message(errno));
+        }
+        const int folder_fd = dirfd(folder.get());
+        while (const dirent* entry = readdir(folder.get())) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..") {
+                continue;
+            }
+            struct stat st {};
+            const bool is_folder =
+                fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISDIR(st.st_mode);
+            entries.emplace_back(name, is_folder);
+        }
+    }
     const std::string prefix = native.empty() || native.back() == '/' ? native : native + "/";
-    for (const FolderEntry& entry : ListFolder(path)) {
-        const std::string inner = prefix + Utf16ToUtf8(entry.name);
+    for (const auto& [name, is_folder] : entries) {
+        const std::string inner = prefix + name;
         // Only real folders are descended into: a link to a folder is removed itself.
-        if (entry.kind == FolderEntryKind::kFolder) {
-            RemoveFolderTree(Utf8ToUtf16(inner));
+        if (is_folder) {
+            RemoveNativeTree(inner);
         } else if (unlink(inner.c_str()) != 0) {
-            Fail("Cannot remove", Utf8ToUtf16(inner), errno);
+            throw FileSystemError::ForShownPath("Cannot remove", ShownName(inner),
+                                                std::generic_category().message(errno));
         }
     }
     if (rmdir(native.c_str()) != 0) {
-        Fail("Cannot remove", path, errno);
+        throw FileSystemError::ForShownPath("Cannot remove", ShownName(native),
+                                            std::generic_category().message(errno));
     }
+}
+
+}  // namespace
+
+void RemoveFolderTree(const std::u16string& path) {
+    RemoveNativeTree(Native(path));
 }
 
 std::optional<std::u16string> FinalPathOf(const std::u16string& path) {

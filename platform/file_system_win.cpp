@@ -7,6 +7,7 @@
 
 #include "platform/file_system_reasons.h"
 #include "platform/no_copy.h"
+#include "platform/shown_name.h"
 #include "platform/system_error_text.h"
 #include "platform/utf.h"
 
@@ -255,7 +256,7 @@ std::vector<FolderEntry> ListFolder(const std::u16string& path) {
             kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? FolderEntryKind::kFolderLink
                                                                : FolderEntryKind::kFolder;
         }
-        entries.push_back({name, kind});
+        entries.push_back({name, kind, IsWellFormedUtf16(name), ShownName(name)});
     } while (FindNextFileW(search, &data));
     FindClose(search);
     return entries;

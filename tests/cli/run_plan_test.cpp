@@ -565,6 +565,56 @@ TEST_F(RunPlanTest, AnUnreadableSubfolderIsPassedOver) {
 }
 #endif
 
+#ifndef _WIN32
+// Every page name the system allows is planned, or passed over by name with a warning
+// (exit code 1) when it is not text: none ends the walk.
+TEST_F(RunPlanTest, EveryPageNameIsPlannedOrPassedOverByName) {
+    const std::string longest = std::string(250, 'p') + ".html";  // 255 bytes
+    std::string deep;
+    for (int level = 0; level < 20; ++level) {
+        deep += std::string(60, char('a' + level)) + "/";
+    }
+    Page("site/a.html");
+    Page("site/" + longest);
+    Page("site/" + deep + "d.html");
+    Page("site/new\nline.html");
+    // The system's own bytes (Page would take the name for UTF-8 text).
+    const fs::path site_folder = folder_.Root() / "site";
+    WriteBytes(site_folder / "bad\xFF.html", "<html><body>x</body></html>");
+    fs::create_directories(site_folder / "d\xFE");
+    WriteBytes(site_folder / "d\xFE" / "inner.html", "<html><body>x</body></html>");
+    WriteBytes(site_folder / "img\xFF.png", "x");  // not a page: the mirror's
+    const RunPlan plan = MakeRunPlan(Options({At("site")}, At("out")));
+    ASSERT_EQ(plan.error, "");
+    std::vector<std::string> planned;
+    for (const PageTask& task : plan.tasks) {
+        planned.push_back(task.display_name);
+    }
+    const std::string site = At("site") + kSep;
+    const std::vector<std::string> pages = {site + Native(longest), site + "a.html",
+                                            site + Native(deep + "d.html"),
+                                            site + "new\nline.html"};
+    std::vector<std::string> expected;
+    for (const std::string& page : pages) {
+        expected.insert(expected.end(), {page, page});  // two languages
+    }
+    std::sort(planned.begin(), planned.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(planned, expected);
+    std::vector<std::string> passed;
+    for (const PassedOverFolder& folder : plan.passed_over) {
+        EXPECT_EQ(folder.reason, PassReason::kNameNotText);
+        passed.push_back(PassedOverText(folder));
+    }
+    std::sort(passed.begin(), passed.end());
+    EXPECT_EQ(passed, (std::vector<std::string>{"passed over the folder '" + site +
+                                                    "d\\xFE': its name is not valid Unicode",
+                                                "passed over the page '" + site +
+                                                    "bad\\xFF.html': its name is not valid "
+                                                    "Unicode"}));
+}
+#endif
+
 // The site layout, the default when a folder is given: one tree per language below the
 // output folder, each page at its path inside the folder it was found in.
 TEST_F(RunPlanTest, SiteLayoutPutsEachPageAtItsPathInEveryLanguageTree) {

@@ -141,6 +141,24 @@ TEST(RunReport, TheReportListsEveryRecordInPlanOrder) {
     EXPECT_THAT(empty, ::testing::EndsWith("\"pages\": []\n}\n"));
 }
 
+// The names of what was passed over reach the report as they were shown, one JSON string
+// each, whatever they hold.
+TEST(RunReport, NamesPassedOverAreListedAsShown) {
+    RunSummary summary = Summarize({}, 0);
+    summary.names_not_text = 2;
+    const std::vector<PassedOverFolder> passed_over = {
+        {"site/bad\\xFF.html", PassReason::kNameNotText, "", true},
+        {"site/d\\xFE", PassReason::kNameNotText, "", false},
+        {"site/new\nline", PassReason::kUnreadable, "Permission denied"}};
+    const std::string json = RunReportJson({}, summary, CliOptions(), {}, passed_over);
+    EXPECT_THAT(json, ::testing::HasSubstr(R"(  "exit_code": 1,)"));
+    EXPECT_THAT(json, ::testing::HasSubstr(R"(  "passed_over": [
+    {"page": "site/bad\\xFF.html", "reason": "its name is not valid Unicode"},
+    {"folder": "site/d\\xFE", "reason": "its name is not valid Unicode"},
+    {"folder": "site/new\nline", "reason": "cannot be read: Permission denied"}
+  ],)"));
+}
+
 TEST(RunReport, CountsAndExitCodes) {
     const std::size_t fr = Lang("fr");
     const auto stored = Record(0, "a", fr, PageOutcome::kStored);
@@ -181,6 +199,10 @@ TEST(RunReport, CountsAndExitCodes) {
         EXPECT_EQ(ExitCodeFor(summary), c.exit_code);
         // A folder left unread leaves the run incomplete, whatever else was stored.
         summary.unread_folders = 1;
+        EXPECT_EQ(ExitCodeFor(summary), 1);
+        // So does a page or folder passed over for its name.
+        summary.unread_folders = 0;
+        summary.names_not_text = 1;
         EXPECT_EQ(ExitCodeFor(summary), 1);
     }
     const RunSummary summary =

@@ -53,6 +53,9 @@ struct HostileCase {
     std::map<std::string, std::string> warnings = {};
     // More to check on the disk afterwards.
     std::function<void(const Fixture&)> check = nullptr;
+    const char* layout = "per-page";
+    // Texts the run's standard error must hold.
+    std::vector<std::string> output_holds = {};
 };
 
 class CommandLineHostileTest : public ::testing::TestWithParam<HostileCase> {
@@ -92,7 +95,7 @@ TEST_P(CommandLineHostileTest, NothingPrivateReachesTheOutputAndTheInputsStay) {
                                                "--report", fixture.report.string()};
     for (const std::string& more :
          {std::string("--lang"), std::string("fr"), std::string("--progress"), std::string("lines"),
-          std::string("--layout"), std::string("per-page")}) {
+          std::string("--layout"), std::string(c.layout)}) {
         arguments.push_back(more);
     }
     for (const std::string& engine_switch : standin_->EngineSwitches()) {
@@ -143,6 +146,9 @@ TEST_P(CommandLineHostileTest, NothingPrivateReachesTheOutputAndTheInputsStay) {
             EXPECT_THAT(warnings[key], HasSubstr(warning)) << key;
         }
     }
+    for (const std::string& text : c.output_holds) {
+        EXPECT_THAT(run.output, HasSubstr(text));
+    }
     if (c.check) {
         c.check(fixture);
     }
@@ -187,6 +193,17 @@ void SiteWithAnEarlierOutputInside(const Fixture& f) {
     WriteBytes(f.site / "old-out" / ".quillmoor-output", "");
     WriteBytes(f.site / "old-out" / "about.html" / "fr" / "about.html", Page("Old result"));
 }
+
+// A page whose name is not UTF-8 (one byte 0xFF) beside a page and a style sheet.
+void SiteWithANameNotText(const Fixture& f) {
+    WriteBytes(f.site / "index.html", Page("Hello"));
+    WriteBytes(f.site / "bad\xFF.html", Page("Unnamed"));
+    WriteBytes(f.site / "style.css", "p { margin: 0; }\n");
+}
+
+// A page name of 255 bytes, the most a name may have: the page's temporary page and its
+// resource folder cannot be named by adding to it.
+const std::string kLongestName = std::string(250, 'n') + ".html";
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, CommandLineHostileTest,
@@ -245,7 +262,37 @@ INSTANTIATE_TEST_SUITE_P(
                     nullptr,
                     0,
                     {{"index.html fr", "stored"}},
-                    {}}),
+                    {}},
+        HostileCase{"ANameNotUtf8IsPassedOverAndTheRestStored",
+                    SiteWithANameNotText,
+                    nullptr,
+                    1,
+                    {{"index.html fr", "stored"}},
+                    {},
+                    {},
+                    [](const Fixture& f) {
+                        EXPECT_TRUE(fs::exists(f.out / "fr" / "index.html"));
+                        EXPECT_TRUE(fs::exists(f.out / "fr" / "style.css"));
+                        EXPECT_FALSE(fs::exists(f.out / "fr" / "bad\xFF.html"));
+                        const Json report = Json::parse(ReadBytes(f.report));
+                        ASSERT_EQ(report.at("passed_over").size(), 1u);
+                        EXPECT_THAT(report.at("passed_over")[0].at("page").get<std::string>(),
+                                    HasSubstr("bad\\xFF.html"));
+                    },
+                    "site",
+                    {"warning: passed over the page", "bad\\xFF.html"}},
+        HostileCase{"APageOfTheLongestName",
+                    [](const Fixture& f) {
+                        WriteBytes(f.site / "index.html", Page("Hello"));
+                        WriteBytes(f.site / kLongestName, Page("Long"));
+                    },
+                    nullptr,
+                    0,
+                    {{"index.html fr", "stored"}, {kLongestName + " fr", "stored"}},
+                    {},
+                    {},
+                    [](const Fixture& f) { EXPECT_TRUE(fs::exists(f.out / "fr" / kLongestName)); },
+                    "site"}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -52,6 +52,21 @@ TEST_F(CopyFolderTest, CopiesTheWholeTreeIntoNewParents) {
     EXPECT_EQ(ReadBytes(out / "style.css"), "body{}");
 }
 
+#ifndef _WIN32
+// A name that is not UTF-8 cannot be named through the program's paths: passed over, shown
+// with its bytes escaped, while the rest is copied.
+TEST_F(CopyFolderTest, ANameThatIsNotUtf8IsPassedOverAndTheRestCopied) {
+    WriteBytes(At(u"src") / "x\xFF.png", "x");
+    WriteBytes(At(u"src") / "new\nline.css", "n");
+    const std::vector<PassedOverEntry> passed = Copy(Path(u"src"), Path(u"out"));
+    ASSERT_EQ(passed.size(), 1u);
+    EXPECT_EQ(PassedOverMessage(passed[0]), "Passed over \"" + fs::path(Path(u"src")).string() +
+                                                "/x\\xFF.png\": its name is not valid Unicode");
+    EXPECT_THAT(NamesIn(At(u"out")),
+                ElementsAre(".hidden", "images", "new\nline.css", "style.css"));
+}
+#endif
+
 TEST_F(CopyFolderTest, MergesIntoAnExistingDestination) {
     fs::create_directories(At(u"out/images"));
     WriteBytes(At(u"out/style.css"), "old and longer");

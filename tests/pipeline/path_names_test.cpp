@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pipeline/source_names.h"
+#include "platform/utf.h"
 
 namespace quillmoor {
 namespace {
@@ -91,6 +92,74 @@ TEST(PathNames, TaggedTemporaryPagesStayBesideTheSource) {
     bare.SetTempPageTag(u"-7");
     EXPECT_EQ(bare.TempPagePath(), u"C:\\s.d\\README-temp-7");
     EXPECT_EQ(bare.ResourceDir(), u"C:\\s.d\\README_files");
+}
+
+// piece n times over.
+std::u16string Times(std::u16string_view piece, int n) {
+    std::u16string text;
+    for (int i = 0; i < n; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+// A temporary page's name, numbered as WriteTempPage may number it, fits in its folder however
+// long the source's name; it still says "-temp" and keeps the tag and the extension; two long
+// names alike but for their last character get names of their own.
+TEST(SourceNames, TemporaryPageOfALongNameFitsItsFolder) {
+    const std::u16string tag = u"-61691aae";
+    const struct {
+        const char* name;
+        PathStyle style;
+        std::u16string file;
+        std::u16string twin;  // the same length, the last character of its base name changed
+        bool cut;
+    } cases[] = {
+        {"short name, kept", P, u"page.html", u"pagf.html", false},
+        {"just fits, kept", P, std::u16string(232, u'a') + u".html",
+         std::u16string(231, u'a') + u"b.html", false},
+        {"one more byte, cut", P, std::u16string(233, u'a') + u".html",
+         std::u16string(232, u'a') + u"b.html", true},
+        {"255 bytes", P, std::u16string(250, u'n') + u".html",
+         std::u16string(249, u'n') + u"m.html", true},
+        {"255 bytes of two-byte characters", P, std::u16string(125, u'\u00e9') + u".html",
+         std::u16string(124, u'\u00e9') + u"\u00e8.html", true},
+        {"four-byte characters are not split", P, Times(u"\U0001F600", 62) + u"xx.html",
+         Times(u"\U0001F600", 62) + u"xy.html", true},
+        {"no extension", P, std::u16string(255, u'r'), std::u16string(254, u'r') + u"s", true},
+        {"Windows counts UTF-16 units", W, std::u16string(125, u'\u00e9') + u".html",
+         std::u16string(124, u'\u00e9') + u"\u00e8.html", false},
+        {"Windows 255 units", W, std::u16string(250, u'\u00e9') + u".html",
+         std::u16string(249, u'\u00e9') + u"\u00e8.html", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string folder = c.style == W ? u"C:\\s\\" : u"/s/";
+        SourceNames names(folder, c.file, c.style);
+        SourceNames twin(folder, c.twin, c.style);
+        for (SourceNames* n : {&names, &twin}) {
+            n->SetTempPageTag(tag);
+        }
+        const std::u16string temp = FileNameOf(names.TempPagePath(), c.style);
+        EXPECT_EQ(names.TempPagePath(), folder + temp);
+        EXPECT_LE(NameLength(FileNameOf(NumberedPath(names.TempPagePath(), 100, c.style), c.style),
+                             c.style),
+                  kMaxNameLength);
+        EXPECT_TRUE(temp.ends_with(u"-temp" + tag + names.SourceExt()));
+        EXPECT_NE(twin.TempPagePath(), names.TempPagePath());
+        EXPECT_EQ(temp == names.SourceBaseName() + u"-temp" + tag + names.SourceExt(), !c.cut);
+        if (c.cut) {
+            // Whole characters of the base name, "~" and eight hexadecimal digits.
+            const std::size_t mark = temp.rfind(u'~');
+            ASSERT_NE(mark, std::u16string::npos);
+            EXPECT_TRUE(names.SourceBaseName().starts_with(temp.substr(0, mark)));
+            EXPECT_TRUE(IsWellFormedUtf16(temp));
+            EXPECT_EQ(temp.find_first_not_of(u"0123456789abcdef", mark + 1), mark + 9);
+        }
+    }
+    // Without a tag too.
+    const SourceNames untagged(u"/s/", std::u16string(250, u'n') + u".html", P);
+    EXPECT_LE(NameLength(FileNameOf(untagged.TempPagePath(), P), P) + 4, kMaxNameLength);
 }
 
 TEST(PathNames, NumberedPathGoesBeforeTheExtension) {

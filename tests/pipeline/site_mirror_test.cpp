@@ -236,6 +236,67 @@ TEST(MirrorSiteFiles, ASecondRunLeavesTheTreeAndAReplacedFileIsRefreshed) {
     EXPECT_THAT(FilesBelow(tree), ElementsAreArray({"a.css", "img/b.png"}));
 }
 
+// Every name the system allows reaches the tree, or is named as passed over; none ends the
+// mirror.
+TEST(MirrorSiteFiles, EveryNameIsMirroredOrNamedAsPassedOver) {
+    const std::string long_name = std::string(250, 'n') + ".css";  // 254 bytes
+    const std::string longest = std::string(251, 'n') + ".css";    // 255 bytes
+    std::string deep;
+    for (int level = 0; level < 20; ++level) {
+        deep += std::string(60, char('a' + level)) + "/";
+    }
+    struct Names {
+        std::vector<std::string> mirrored;
+        std::vector<std::string> not_text;
+    };
+    const Example<std::vector<std::string>, Names> cases[] = {
+        {"plain", {"a.css"}, {{"a.css"}, {}}},
+#ifndef _WIN32
+        // Beyond what paths of Windows without long-path support hold.
+        {"longest names", {long_name, "img/" + longest}, {{"img/" + longest, long_name}, {}}},
+        {"deep path", {deep + "d.css"}, {{deep + "d.css"}, {}}},
+        {"line feed and tab",
+         {"new\nline.css", "t\tab/x.css"},
+         {{"new\nline.css", "t\tab/x.css"}, {}}},
+        {"not UTF-8, a file and a folder",
+         {"ok.css", "bad\xFF.css", "img/caf\xE9.png", "d\xFE/inner.css"},
+         {{"ok.css"}, {"bad\\xFF.css", "d\\xFE", "img/caf\\xE9.png"}}},
+#endif
+    };
+    for (const auto& example : cases) {
+        TestFolder folder;
+        const fs::path site = folder.Root() / "site";
+        const fs::path tree = folder.Root() / "out" / "de";
+        std::vector<SiteEntry> entries;
+        for (const std::string& name : example.input) {
+            entries.push_back(File(name, "v1"));
+        }
+        Build(site, entries);
+        const auto run = [&] { return MirrorSiteFiles(site.u16string(), tree.u16string(), {}); };
+        MirrorReport report;
+        ASSERT_NO_THROW(report = run()) << example.name;
+        std::vector<std::string> not_text = report.names_not_text;
+        std::sort(not_text.begin(), not_text.end());
+        EXPECT_EQ(not_text, example.expected.not_text) << example.name;
+        EXPECT_EQ(FilesBelow(tree), example.expected.mirrored) << example.name;
+        EXPECT_EQ(report.linked, example.expected.mirrored.size()) << example.name;
+
+        // A file replaced in the site is refreshed under its own name, however long.
+        for (const std::string& name : example.expected.mirrored) {
+            WriteBytes(folder.Root() / "fresh", "v2");  // no room for a suffix to the name
+            fs::rename(folder.Root() / "fresh", site / name);
+            fs::last_write_time(site / name,
+                                fs::last_write_time(site / name) + std::chrono::seconds(2));
+        }
+        ASSERT_NO_THROW(report = run()) << example.name;
+        EXPECT_EQ(report.linked, example.expected.mirrored.size()) << example.name;
+        EXPECT_EQ(FilesBelow(tree), example.expected.mirrored) << example.name;
+        for (const std::string& name : example.expected.mirrored) {
+            EXPECT_EQ(ReadBytes(tree / name), "v2") << example.name << ": " << name;
+        }
+    }
+}
+
 TEST(MirrorSiteFiles, CopiesKeepTheSourcesTimeAndAreRefreshedWhenItChanges) {
     TestFolder folder;
     const fs::path site = folder.Root() / "site";

@@ -277,6 +277,26 @@ TEST_F(FileSystemTest, RemoveFolderTreeRemovesLinksNotWhatTheyLeadTo) {
     EXPECT_EQ(ReadBytes(At(u"kept/inner/a.css")), "a");
 }
 
+TEST_F(FileSystemTest, ANameThatIsNotUtf8IsListedAsSuchAndRemovedWithItsFolder) {
+    const fs::path gone = At(u"gone");
+    fs::create_directories(gone / "d\xFF" / "inner");
+    WriteBytes(gone / "d\xFF" / "inner" / "x\xFE.css", "x");
+    WriteBytes(gone / "new\nline.html", "x");
+    WriteBytes(gone / "plain.html", "x");
+    std::map<std::string, std::pair<bool, FolderEntryKind>> listed;
+    for (const FolderEntry& entry : ListFolder(folder_.Path(u"gone"))) {
+        listed[entry.shown_name] = {entry.text_name, entry.kind};
+    }
+    const std::map<std::string, std::pair<bool, FolderEntryKind>> expected = {
+        {"d\\xFF", {false, FolderEntryKind::kFolder}},
+        {"new\\nline.html", {true, FolderEntryKind::kFile}},
+        {"plain.html", {true, FolderEntryKind::kFile}},
+    };
+    EXPECT_EQ(listed, expected);
+    RemoveFolderTree(folder_.Path(u"gone"));
+    EXPECT_FALSE(fs::exists(gone));
+}
+
 TEST_F(FileSystemTest, FinalPathOfResolvesEveryLink) {
     fs::create_directories(At(u"real/inner"));
     WriteBytes(At(u"real/inner/a.css"), "a");
