@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "bridge/chromium_locator.h"
+#include "bridge/chromium_sandbox.h"
 #include "bridge/chromium_version.h"
 #include "bridge/engine_strings.h"
 #include "bridge/load_address.h"
@@ -49,11 +50,6 @@ ProcessState& State() {
 std::shared_ptr<BridgeEngine> RunningEngine() {
     std::lock_guard lock(State().mutex);
     return State().engine;
-}
-
-std::string SearchPath() {
-    const char* path = std::getenv("PATH");
-    return path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
 }
 
 // True when the settings record the caller passed is long enough to hold member.
@@ -155,7 +151,7 @@ int BridgeEngine::Initialize(const cef_main_args_t* args, const cef_settings_t* 
     line->MakeReadOnly();
     state.command_line = line;
 
-    const std::optional<std::string> executable = FindChromium(SearchPath());
+    const std::optional<std::string> executable = FindChromium(ChromiumSearchPath());
     if (!executable) {
         std::fprintf(stderr, "quillmoor engine: Chromium was not found: no %s on PATH.\n",
                      ChromiumNamesForMessage().c_str());
@@ -168,11 +164,20 @@ int BridgeEngine::Initialize(const cef_main_args_t* args, const cef_settings_t* 
     }
     options.answer_timeout = kAnswerTimeout;
     options.temp_root = TemporaryProfile::DefaultTempRoot();
+    const SandboxDecision& sandbox = SandboxDecisionOfThisProcess(*executable);
+    options.sandboxed = sandbox.sandboxed;
     std::string failure;
     std::unique_ptr<ChromiumSession> chromium = ChromiumSession::Start(options, failure);
     if (!chromium) {
         std::fprintf(stderr, "quillmoor engine: %s.\n", failure.c_str());
         return 0;
+    }
+    static std::once_flag told;  // a program that starts the engine again hears it once
+    if (!sandbox.sandboxed) {
+        std::call_once(told, [&] {
+            std::fprintf(stderr, "quillmoor engine: Chromium runs without its sandbox: %s.\n",
+                         sandbox.reason.c_str());
+        });
     }
 
     HeldReference<cef_browser_process_handler_t> handler;
@@ -284,7 +289,7 @@ int BridgeEngine::ChromiumVersionPart(int part) {
     std::lock_guard lock(state.mutex);
     if (!state.installed_version_known) {
         state.installed_version_known = true;
-        if (std::optional<std::string> executable = FindChromium(SearchPath())) {
+        if (std::optional<std::string> executable = FindChromium(ChromiumSearchPath())) {
             state.installed_version = ChromiumVersion::OfExecutable(*executable);
         }
     }

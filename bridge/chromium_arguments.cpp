@@ -65,7 +65,8 @@ std::string_view SwitchName(std::string_view text) {
 }
 
 std::vector<std::string> ChromiumArguments(const std::string& profile_folder,
-                                           const std::vector<std::string>& switches) {
+                                           const std::vector<std::string>& switches,
+                                           bool sandboxed) {
     std::vector<std::string> arguments(kDefaults.begin(), kDefaults.end());
     for (const std::string& text : switches) {
         const std::string_view name = SwitchName(text);
@@ -76,9 +77,12 @@ std::vector<std::string> ChromiumArguments(const std::string& profile_folder,
         arguments.push_back("--" +
                             std::string(std::string_view(text).substr(text[1] == '-' ? 2 : 1)));
     }
-    arguments.insert(arguments.end(),
-                     {"--headless", "--remote-debugging-pipe", "--user-data-dir=" + profile_folder,
-                      "--no-sandbox", "about:blank"});
+    arguments.insert(arguments.end(), {"--headless", "--remote-debugging-pipe",
+                                       "--user-data-dir=" + profile_folder});
+    if (!sandboxed) {
+        arguments.emplace_back("--no-sandbox");
+    }
+    arguments.emplace_back("about:blank");
     return arguments;
 }
 

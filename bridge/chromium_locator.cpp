@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -42,6 +43,11 @@ std::string ChromiumNamesForMessage() {
         names += kChromiumNames[i];
     }
     return names;
+}
+
+std::string ChromiumSearchPath() {
+    const char* path = std::getenv("PATH");
+    return path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
 }
 
 std::optional<std::string> FindChromium(std::string_view path_variable) {

@@ -45,9 +45,9 @@ std::unique_ptr<ChromiumSession> ChromiumSession::Start(const Options& options,
             inherited.emplace_back(*entry);
         }
         mkdir(ChromiumHome(profile).c_str(), 0700);
-        auto process =
-            ChromiumProcess::Start(options.executable, ChromiumArguments(profile, options.switches),
-                                   ChromiumEnvironment(profile, inherited), descriptor);
+        auto process = ChromiumProcess::Start(
+            options.executable, ChromiumArguments(profile, options.switches, options.sandboxed),
+            ChromiumEnvironment(profile, inherited), descriptor);
         if (!process) {
             start_error = errno;
             return;

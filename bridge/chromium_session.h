@@ -28,6 +28,8 @@ class ChromiumSession {
         std::vector<std::string> switches;  // from the program and its application
         std::chrono::milliseconds answer_timeout{30000};
         std::string temp_root;  // where the profile folder goes
+        // Chromium starts in its sandbox; without it ("--no-sandbox") otherwise.
+        bool sandboxed = false;
     };
 
     // Starts Chromium and waits for its first answer. On failure returns nullptr and sets

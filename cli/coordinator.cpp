@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/executable_worker_launcher.h"
@@ -319,15 +320,12 @@ int CoordinatedRun::Execute() {
         site_->Prepare();
     }
     // Page-languages that an earlier run stored translated take no worker.
+    std::vector<std::size_t> stored;
     for (std::size_t index = 0; index < tasks_.size(); ++index) {
         const bool done = site_ ? site_->AlreadyStored(tasks_[index])
                                 : ResumeStateOf(tasks_[index], options_.redo) == ResumeState::kDone;
         if (done) {
-            TaskRecord record;
-            record.task = tasks_[index];
-            record.outcome = PageOutcome::kSkipped;
-            record.skip_reason = SkipReason::kAlreadyStored;
-            Record(std::move(record));
+            stored.push_back(index);
         } else {
             queue_.push_back(index);
         }
@@ -341,6 +339,19 @@ int CoordinatedRun::Execute() {
         // Stopped while planning: no worker starts.
         slots_.clear();
         stopping_ = true;
+    }
+    if (!slots_.empty()) {
+        // Before the progress shows anything, and once however many workers there are.
+        for (const std::string& notice : launcher_.Notices()) {
+            WriteError(notice);
+        }
+    }
+    for (const std::size_t index : stored) {
+        TaskRecord record;
+        record.task = tasks_[index];
+        record.outcome = PageOutcome::kSkipped;
+        record.skip_reason = SkipReason::kAlreadyStored;
+        Record(std::move(record));
     }
     try {
         for (WorkerSlot& slot : slots_) {
@@ -442,8 +453,8 @@ int RunCoordinator(const CliOptions& options, WorkerLauncher& launcher) {
     return run.Execute();
 }
 
-int RunCoordinator(const CliOptions& options) {
-    ExecutableWorkerLauncher launcher(options);
+int RunCoordinator(const CliOptions& options, EngineNotices notices) {
+    ExecutableWorkerLauncher launcher(options, std::move(notices));
     return RunCoordinator(options, launcher);
 }
 

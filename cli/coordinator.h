@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cli/cli_options.h"
+#include "cli/executable_worker_launcher.h"
 #include "cli/worker_launcher.h"
 
 namespace quillmoor::cli {
@@ -20,9 +21,12 @@ namespace quillmoor::cli {
 // could not start.
 // Folders below the input folders that hold an earlier run's results or cannot be read are
 // passed over, each with a line; one that cannot be read makes the run incomplete.
+// What the launcher has to say about the engine (a warning that Chromium runs without its
+// sandbox) is written once, before the first worker starts.
 // Returns the exit code: 0 when every page-language of the run is stored translated, 1 when
-// some are not (or a folder could not be read), 2 for a usage error.
-int RunCoordinator(const CliOptions& options);
+// some are not (or a folder could not be read), 2 for a usage error. The workers are
+// processes of this program; notices (may be empty) is what they have to say.
+int RunCoordinator(const CliOptions& options, EngineNotices notices);
 
 // The same run with the workers that launcher starts instead of processes of this program.
 int RunCoordinator(const CliOptions& options, WorkerLauncher& launcher);

@@ -2,6 +2,7 @@
 // each of its workers, and every sub-process that the engine starts with a "--type="
 // argument.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,32 @@
 #include "platform/process_arguments.h"
 #include "startup/tcef_application.h"
 #include "startup/tcef_process_type.h"
+
+#ifdef QUILLMOOR_CHROMIUM_CHECKS
+#include "bridge/chromium_locator.h"
+#include "bridge/chromium_sandbox.h"
+#endif
+
+namespace {
+
+// The user hears once per run, from here and not from every worker's engine, when Chromium
+// has to run without its sandbox. The engine decides the same way in each worker.
+std::vector<std::string> SandboxNotices() {
+#ifdef QUILLMOOR_CHROMIUM_CHECKS
+    using namespace quillmoor::bridge;
+    const std::optional<std::string> executable = FindChromium(ChromiumSearchPath());
+    if (!executable) {
+        return {};  // the workers' engine says that it is missing
+    }
+    const SandboxDecision decision = DecideSandbox(ProbeSandboxSupport(*executable));
+    if (!decision.sandboxed) {
+        return {"warning: Chromium runs without its sandbox: " + decision.reason};
+    }
+#endif
+    return {};
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace quillmoor;
@@ -40,5 +67,5 @@ int main(int argc, char** argv) {
         case cli::CliCommand::kRun:
             break;
     }
-    return cli::RunCoordinator(parsed.options);
+    return cli::RunCoordinator(parsed.options, SandboxNotices);
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "cli/worker_process.h"
 
@@ -16,6 +18,11 @@ class WorkerLauncher {
     // A worker that has just started, its input open. Throws std::exception when none can
     // start; the message is for the user.
     virtual std::unique_ptr<WorkerProcess> Launch() = 0;
+
+    // What the user should know about the workers' engine, each a line's text without the
+    // program's name ("warning: ..."). Asked once per run, before the first worker starts,
+    // and only when one starts.
+    virtual std::vector<std::string> Notices() { return {}; }
 };
 
 }  // namespace quillmoor::cli

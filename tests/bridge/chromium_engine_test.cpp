@@ -8,6 +8,8 @@
 #include <fstream>
 #include <thread>
 
+#include "bridge/chromium_locator.h"
+#include "bridge/chromium_sandbox.h"
 #include "engine/engine_string.h"
 #include "tests/bridge/chromium_engine_fixture.h"
 #include "tests/bridge/loopback_http_server.h"
@@ -40,7 +42,17 @@ TEST_F(ChromiumEngineTest, StartsChromiumWithTheProgramsAndTheApplicationsSwitch
                 Contains("--host-resolver-rules=MAP a.test 127.0.0.1, MAP b.test 127.0.0.1"));
     EXPECT_THAT(arguments, Contains("--quillmoor-test-switch=from-app"));
     EXPECT_THAT(arguments, Contains("--headless"));
-    EXPECT_THAT(arguments, Contains("--no-sandbox"));
+    // As root, or where no sandbox can start, and only then, without it.
+    const std::optional<std::string> executable =
+        bridge::FindChromium(bridge::ChromiumSearchPath());
+    ASSERT_TRUE(executable);
+    const bridge::SandboxDecision sandbox =
+        bridge::DecideSandbox(bridge::ProbeSandboxSupport(*executable));
+    if (sandbox.sandboxed) {
+        EXPECT_THAT(arguments, Not(Contains("--no-sandbox"))) << sandbox.reason;
+    } else {
+        EXPECT_THAT(arguments, Contains("--no-sandbox")) << sandbox.reason;
+    }
 }
 
 TEST_F(ChromiumEngineTest, CreatesABrowserOfTheViewSizeOnTheEngineThread) {

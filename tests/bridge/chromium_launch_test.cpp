@@ -70,10 +70,15 @@ TEST(FindChromium, TakesTheFirstNameInAnyFolderBeforeTheNextName) {
 }
 
 TEST(ChromiumArguments, PassTheProgramsSwitchesButKeepTheLibrarysOwnLast) {
-    const std::vector<std::string> arguments = ChromiumArguments(
-        "/tmp/profile",
-        {"--host-resolver-rules=MAP a.test 127.0.0.1", "-single-dash", "--user-data-dir=/elsewhere",
-         "--remote-debugging-port=9222", "--type=renderer", "page.html", "--", "--disable-gpu"});
+    const std::vector<std::string> switches = {"--host-resolver-rules=MAP a.test 127.0.0.1",
+                                               "-single-dash",
+                                               "--user-data-dir=/elsewhere",
+                                               "--remote-debugging-port=9222",
+                                               "--type=renderer",
+                                               "page.html",
+                                               "--",
+                                               "--disable-gpu"};
+    const std::vector<std::string> arguments = ChromiumArguments("/tmp/profile", switches, false);
     const auto position = [&](const std::string& argument) {
         return std::find(arguments.begin(), arguments.end(), argument) - arguments.begin();
     };
@@ -90,6 +95,11 @@ TEST(ChromiumArguments, PassTheProgramsSwitchesButKeepTheLibrarysOwnLast) {
     EXPECT_LT(position("--disable-background-networking"),
               position("--host-resolver-rules=MAP a.test 127.0.0.1"))
         << "the program's switches come after the defaults, so they win";
+
+    // In the sandbox: the same, only without the switch that turns it off.
+    std::vector<std::string> sandboxed = arguments;
+    sandboxed.erase(sandboxed.end() - 2);
+    EXPECT_EQ(sandboxed, ChromiumArguments("/tmp/profile", switches, true));
 }
 
 TEST(ChromiumEnvironment, PutsTheHomeFolderInsideTheProfileAndDropsTheUsersFolders) {

@@ -58,15 +58,26 @@ class ScriptedWorkers final : public WorkerLauncher {
     }
     int Launches() const { return static_cast<int>(launches_); }
 
+    // Counts the questions, with the launches made before each.
+    std::vector<std::string> Notices() override {
+        launches_before_notices_.push_back(static_cast<int>(launches_));
+        return {"warning: scripted"};
+    }
+    const std::vector<int>& LaunchesBeforeNotices() const { return launches_before_notices_; }
+
   private:
     std::vector<std::string> scripts_;
     std::string folder_;
     std::size_t launches_ = 0;
+    std::vector<int> launches_before_notices_;
 };
 
 struct ScriptedRun {
     int exit_code = -1;
     int launches = 0;
+    // For each time the coordinator asked for the engine's notices: how many workers had
+    // been launched by then.
+    std::vector<int> launches_before_notices;
     // Per page-language in plan order: its outcome in the report, or "not run" when the
     // report has no entry for it; and the message of a failure.
     std::vector<std::string> outcomes;
@@ -104,6 +115,7 @@ class CoordinatorTest : public ::testing::Test {
         ScriptedRun run;
         run.exit_code = RunCoordinator(options, workers);
         run.launches = workers.Launches();
+        run.launches_before_notices = workers.LaunchesBeforeNotices();
         const Json json = Json::parse(test_support::ReadBytes(report));
         ExpectEachPageLanguageOnce(json, pages, run.exit_code);
         run.outcomes.assign(pages, "not run");
@@ -165,6 +177,14 @@ TEST_F(CoordinatorTest, WorkersShareThePageLanguagesAndEachIsDoneOnce) {
     EXPECT_EQ(few.exit_code, 0);
     EXPECT_EQ(few.launches, 2);
     EXPECT_THAT(few.outcomes, ElementsAre("stored", "stored"));
+}
+
+// What the launcher has to say about the engine (Chromium without its sandbox) is said
+// once per run, before the first worker starts: not per worker, nor per replacement.
+TEST_F(CoordinatorTest, TheEnginesNoticesAreAskedForOnceBeforeTheFirstWorker) {
+    const ScriptedRun run = Run(4, 3, {"ready,take,die", "ready,serve"});
+    EXPECT_EQ(run.launches, 4);
+    EXPECT_THAT(run.launches_before_notices, ElementsAre(0));
 }
 
 // A worker that ends before its time is replaced; the page-language it held fails with the

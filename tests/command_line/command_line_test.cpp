@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "bridge/chromium_locator.h"
+#include "bridge/chromium_sandbox.h"
 #include "tests/bridge/process_table.h"
 #include "tests/command_line/cli_process.h"
 #include "tests/command_line/no_process_left.h"
@@ -37,6 +39,15 @@ std::vector<std::string> KeysOf(const std::map<std::string, std::string>& tree) 
         keys.push_back(key);
     }
     return keys;
+}
+
+std::size_t CountOf(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos;
+         at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
 }
 
 Json ReadReport(const fs::path& path) {
@@ -154,6 +165,16 @@ TEST_F(CommandLineRunTest, TranslatesAFolderWithTwoBrowsersStopsResumesAndShards
     const CliRun run =
         RunCli(Arguments(whole, {"--parallel", "2", "--report", report.string()}), Log("whole"));
     ASSERT_EQ(run.exit_code, 0) << run.output;
+    // Chromium without its sandbox (as root, or where none can start) is told once per run,
+    // not once per worker.
+    const bridge::SandboxDecision sandbox = bridge::DecideSandbox(bridge::ProbeSandboxSupport(
+        bridge::FindChromium(bridge::ChromiumSearchPath()).value_or("")));
+    EXPECT_EQ(CountOf(run.output, "quillmoor-cli: warning: Chromium runs without its sandbox: " +
+                                      sandbox.reason + "\n"),
+              sandbox.sandboxed ? 0 : 1)
+        << run.output;
+    EXPECT_EQ(CountOf(run.output, "without its sandbox"), sandbox.sandboxed ? 0 : 1)
+        << "the workers' engines stay quiet about it";
     const std::map<std::string, std::string> tree = TreeOf(whole);
     EXPECT_EQ(KeysOf(tree), kResultFiles);
     for (const auto& [name, bytes] : tree) {
