@@ -61,6 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string current_cut = StripCurrentWidgetTraces(markup);
     FUZZ_CHECK(current_cut.size() <= markup.size());
     FUZZ_CHECK(IsMarkupWithCuts(current_cut, markup));
+    // Every trace of the widget carries its class: markup without it stays byte for byte.
+    if (markup.find(kWidgetSkipClass) == std::u16string::npos) {
+        FUZZ_CHECK(current_cut == markup);
+        FUZZ_CHECK(remnants_cut == markup || markup.find(u"goog") != std::u16string::npos);
+    }
 
     // Markers taken from the markup itself, so that they are found now and then.
     const std::u16string_view view = markup;
