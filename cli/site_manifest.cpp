@@ -176,14 +176,20 @@ class ManifestParser : public FileContentReceiver {
 }  // namespace
 
 bool SiteManifest::Order::operator()(const ManifestEntry& a, const ManifestEntry& b) const {
-    return (*this)(a, Key{b.site, b.page, b.language});
+    return (*this)(Key{a.site, a.page, a.language}, Key{b.site, b.page, b.language});
 }
 
 bool SiteManifest::Order::operator()(const ManifestEntry& a, const Key& b) const {
-    return std::tie(a.site, a.page, a.language) < std::tie(b.site, b.page, b.language);
+    return (*this)(Key{a.site, a.page, a.language}, b);
 }
 
 bool SiteManifest::Order::operator()(const Key& a, const ManifestEntry& b) const {
+    return (*this)(a, Key{b.site, b.page, b.language});
+}
+
+bool SiteManifest::Order::operator()(const Key& a, const Key& b) const {
+    // Views on both sides: clang 14 finds no comparison of a tuple of strings with a tuple
+    // of views.
     return std::tie(a.site, a.page, a.language) < std::tie(b.site, b.page, b.language);
 }
 

@@ -77,6 +77,7 @@ class SiteManifest {
         bool operator()(const ManifestEntry& a, const ManifestEntry& b) const;
         bool operator()(const ManifestEntry& a, const Key& b) const;
         bool operator()(const Key& a, const ManifestEntry& b) const;
+        bool operator()(const Key& a, const Key& b) const;
     };
 
     std::set<ManifestEntry, Order> entries_;

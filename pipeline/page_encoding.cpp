@@ -97,6 +97,28 @@ bool WriteCodePageSlices(FileContentSink& sink, std::initializer_list<std::u16st
     return whole;
 }
 
+// Whether the pieces in code_page would start with the bytes of a byte order mark (text that
+// starts with U+FEFF in UTF-8, with "\u00EF\u00BB\u00BF" or "\u00FF\u00FE" in windows-1252):
+// a reader would take them for one, drop them or read the page as UTF-16.
+bool StartsLikeAMark(std::initializer_list<std::u16string_view> pieces,
+                     const AnsiCodePage& code_page) {
+    // No mark is longer than three bytes, and every character gives at least one.
+    constexpr std::size_t kUnits = 3;
+    std::u16string start;
+    for (const std::u16string_view piece : pieces) {
+        start += piece.substr(0, kUnits - start.size());
+        if (start.size() == kUnits) {
+            break;
+        }
+    }
+    if (!start.empty() && start.back() >= 0xD800 && start.back() <= 0xDBFF) {
+        start.pop_back();  // the first half of a pair, which is not a mark's start either
+    }
+    const std::string bytes = code_page.Encode(start);
+    return bytes.starts_with(kUtf8ByteOrderMark) || bytes.starts_with(kUtf16LittleEndianMark) ||
+           bytes.starts_with(kUtf16BigEndianMark);
+}
+
 }  // namespace
 
 std::u16string DecodePageText(std::string_view bytes, const AnsiCodePage& code_page,
@@ -147,6 +169,11 @@ void WriteEncodedPage(FileContentSink& sink, std::initializer_list<std::u16strin
         return;
     }
     const AnsiCodePage& code_page = *encoding.CodePage();
+    if (StartsLikeAMark(pieces, code_page)) {
+        sink.Write(kUtf8ByteOrderMark);
+        WriteUtf8Slices(sink, pieces, line_breaks, Loss::kIgnored);
+        return;
+    }
     const auto write_in_code_page = [&](Loss loss) {
         return code_page.ConvertsAsUtf8()
                    ? WriteUtf8Slices(sink, pieces, line_breaks, loss)

@@ -34,7 +34,8 @@ const AnsiCodePage* LegacyPageCodePage();
 class PageEncoding {
   public:
     // In code_page, without a byte order mark, when every character comes back unchanged
-    // from the round trip through it; otherwise as UTF-8 behind a mark, so that no
+    // from the round trip through it and the bytes do not start as a byte order mark does
+    // (a reader would take them for one); otherwise as UTF-8 behind a mark, so that no
     // character is lost.
     static PageEncoding InCodePage(const AnsiCodePage& code_page);
     // As UTF-8 behind a byte order mark, which browsers honour above any declaration.

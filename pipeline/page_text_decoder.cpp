@@ -9,8 +9,6 @@
 namespace quillmoor {
 namespace {
 
-constexpr std::string_view kUtf16LittleEndianMark = "\xFF\xFE";
-constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
 // Bytes are decoded in pieces of at most this size, which keep the piece, its decoded text
 // and the place it goes to in the processor's fastest caches.
 constexpr std::size_t kPieceBytes = 16 * 1024;

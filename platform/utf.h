@@ -12,6 +12,9 @@ inline constexpr char16_t kReplacementCharacter = u'\uFFFD';
 
 // The byte order mark that starts a UTF-8 file.
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+// The byte order marks that start a UTF-16 file, little and big endian.
+inline constexpr std::string_view kUtf16LittleEndianMark = "\xFF\xFE";
+inline constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
 
 // Decodes UTF-8. A malformed sequence (stray continuation byte, overlong form, surrogate,
 // value above U+10FFFF, truncated sequence) becomes one U+FFFD per offending byte run.

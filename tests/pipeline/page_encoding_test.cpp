@@ -154,6 +154,39 @@ TEST(PageEncoding, WritesInTheCodePageOnlyWhatSurvivesIt) {
          "a\xEF\xBF\xBD"},
         {"NUL characters stay", 1252, {u"a\0b"s, u""}, "a\0b"s},
         {"nothing", 1252, {u"", u""}, ""},
+        // Bytes that start as a byte order mark does would be read as one.
+        {"a zero-width no-break space first in the utf-8 code page",
+         65001,
+         {u"\uFEFFa", u""},
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "a"},
+        {"the letters of a utf-8 mark first in a western code page",
+         1252,
+         {u"\u00EF\u00BB\u00BFa", u""},
+         "\xEF\xBB\xBF\xC3\xAF\xC2\xBB\xC2\xBF"
+         "a"},
+        {"the letters of a little-endian utf-16 mark",
+         1252,
+         {u"\u00FF\u00FE<p>", u""},
+         "\xEF\xBB\xBF\xC3\xBF\xC3\xBE<p>"},
+        {"the letters of a big-endian utf-16 mark",
+         1252,
+         {u"\u00FE\u00FF", u""},
+         "\xEF\xBB\xBF\xC3\xBE\xC3\xBF"},
+        {"a mark's letters spread over the pieces",
+         1252,
+         {u"\u00EF", u"\u00BB\u00BF"},
+         "\xEF\xBB\xBF\xC3\xAF\xC2\xBB\xC2\xBF"},
+        {"a mark's letters after an empty piece",
+         1252,
+         {u"", u"\u00FF\u00FE"},
+         "\xEF\xBB\xBF\xC3\xBF\xC3\xBE"},
+        {"a mark's first letter alone",
+         1252,
+         {u"\u00EFa", u""},
+         "\xEF"
+         "a"},
+        {"a mark's letters further in", 1252, {u"a\u00FF\u00FE", u""}, "a\xFF\xFE"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
