@@ -8,7 +8,7 @@ QUILLMOOR_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Tahoma, the windows' font on Linux; fonts-dejavu-core: the font where Tahoma is missing;
 # python3 and openssl for the translation widget's stand-in.
 QUILLMOOR_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest
-                          libbenchmark-dev nlohmann-json3-dev clang-format qt6-base-dev
+                          libbenchmark-dev nlohmann-json3-dev clang-format qt6-base-dev libgumbo-dev
                           fonts-wine fonts-dejavu-core python3 openssl)
 
 # What the window program needs to build and run on Linux: the toolkit, the system's
