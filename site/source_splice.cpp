@@ -346,6 +346,13 @@ void AppendEscaped(std::string_view text, bool attribute, std::string& out) {
     }
 }
 
+// Whether two elements are of one tag (elements of a tag that the parser does not know
+// are taken to be).
+bool SameTag(const GumboNode* a, const GumboNode* b) {
+    return a->v.element.tag == b->v.element.tag &&
+           a->v.element.tag_namespace == b->v.element.tag_namespace;
+}
+
 class Splicer {
   public:
     Splicer(const SourceText& source, std::string_view live_document)
@@ -377,7 +384,8 @@ class Splicer {
                 continue;
             }
             const std::uint32_t number = LiveNumber(child);
-            if (number != 0 && number < live_.size() && live_[number] == nullptr) {
+            if (number != 0 && number < live_.size() && live_[number] == nullptr &&
+                SameTag(child, numbering_.Element(number))) {
                 live_[number] = child;
             }
             IndexLive(child);
@@ -676,41 +684,71 @@ class Splicer {
                                   translated.find_first_not_of(kBlanks) == std::string::npos)) {
             return false;
         }
-        // The run's bytes must be one piece of the source, its items one after the other.
-        Range run;
-        for (const GumboNode* item : items) {
-            const Range range = RangeOf(item);
-            if (range.Empty()) {
-                continue;
+        // The run's bytes must be one piece of the source, its items one after the other;
+        // blanks at its edges may lie apart (the parser moves text out of a table, behind
+        // them), and then stay where they are.
+        std::size_t first = 0;
+        std::size_t last = items.size();
+        Range run = PieceOf(items, first, last);
+        if (run.Empty()) {
+            while (first < last && items[first]->type == GUMBO_NODE_WHITESPACE) {
+                ++first;
             }
-            if (!run.Empty() && range.begin != run.end) {
+            while (last > first && items[last - 1]->type == GUMBO_NODE_WHITESPACE) {
+                --last;
+            }
+            run = PieceOf(items, first, last);
+            if (run.Empty()) {
                 return false;
             }
-            run.Add(range);
-        }
-        if (run.Empty()) {
-            return false;
         }
         std::string bytes;
         Write(live_items, run, bytes);
+        std::string leading;
+        AppendSourceText({items.begin(), items.begin() + first}, leading);
+        std::string trailing;
+        AppendSourceText({items.begin() + last, items.end()}, trailing);
         // The blanks that the parser moved into the run from behind </body> are still in
         // the source there.
-        for (auto item = items.rbegin(); item != items.rend(); ++item) {
-            if (RangeOf(*item).Empty()) {
-                continue;
-            }
-            if (IsText(*item)) {
-                std::string tail;
-                source_.AppendEncoded(BlankTail(*item), tail);
-                if (!tail.empty() && bytes.ends_with(tail)) {
-                    bytes.resize(bytes.size() - tail.size());
+        for (std::size_t i = last; i > first; --i) {
+            if (!RangeOf(items[i - 1]).Empty()) {
+                if (IsText(items[i - 1])) {
+                    trailing = BlankTail(items[i - 1]) + trailing;
                 }
+                break;
             }
-            break;
+        }
+        std::string encoded;
+        source_.AppendEncoded(leading, encoded);
+        if (!encoded.empty() && bytes.starts_with(encoded)) {
+            bytes.erase(0, encoded.size());
+        }
+        encoded.clear();
+        source_.AppendEncoded(trailing, encoded);
+        if (!encoded.empty() && bytes.ends_with(encoded)) {
+            bytes.resize(bytes.size() - encoded.size());
         }
         edits_.push_back({Byte(run.begin), Byte(run.end), std::move(bytes)});
         ++page.translated_blocks;
         return true;
+    }
+
+    // The bytes of items[first, last) when they are one piece of the source, the items
+    // one after the other; empty otherwise.
+    Range PieceOf(const std::vector<const GumboNode*>& items, std::size_t first,
+                  std::size_t last) const {
+        Range piece;
+        for (std::size_t i = first; i < last; ++i) {
+            const Range range = RangeOf(items[i]);
+            if (range.Empty()) {
+                continue;
+            }
+            if (!piece.Empty() && range.begin != piece.end) {
+                return {};
+            }
+            piece.Add(range);
+        }
+        return piece;
     }
 
     // Writes live items of a run that covers run in the source.
@@ -740,13 +778,19 @@ class Splicer {
                 continue;
             }
             const std::uint32_t number = LiveNumber(item);
-            if (number == 0 || number > numbering_.Count() || written_[number]) {
-                continue;
-            }
-            const GumboNode* element = numbering_.Element(number);
-            const Range range = RangeOf(element);
-            if (range.Empty() || range.begin < run.begin || range.end > run.end) {
-                // Not of this run: moved here by a script.
+            const GumboNode* element =
+                number != 0 && number <= numbering_.Count() && !written_[number]
+                    ? numbering_.Element(number)
+                    : nullptr;
+            const Range range = element != nullptr ? RangeOf(element) : Range{};
+            if (element == nullptr || range.Empty() || range.begin < run.begin ||
+                range.end > run.end) {
+                // Not an element of this run's bytes: a copy the parser made of a formatting
+                // element (whose tag the run that holds the original writes), or one moved
+                // here. Its text is the run's.
+                std::vector<const GumboNode*> inner;
+                LiveItems(item, inner);
+                Write(inner, run, out);
                 continue;
             }
             written_[number] = true;

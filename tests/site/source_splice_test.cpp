@@ -67,92 +67,98 @@ TEST_P(SpliceBodyTest, StoresTheSourceWithTheTranslatedText) {
     EXPECT_EQ(page.script_made_texts, c.script_made_texts) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Markup, SpliceBodyTest,
-    testing::Values(
-        BodyCase{"a paragraph, its start tag as written", "<p  class=intro\n>Good morning</p>\n",
-                 "<p class=\"intro\" #5>{Bonjour}</p>\n", "<p  class=intro\n>Bonjour</p>\n", 0},
-        BodyCase{"implied end tags", "<ul>\n<li>One\n<li>Two\n</ul>\n<p>First<p>Second\n",
-                 "<ul #5>\n<li #6>{Un}\n</li><li #7>{Deux}\n</li></ul>\n<p #8>{Premier}</p><p "
-                 "#9>{Deuxi\xC3\xA8me}\n</p>",
-                 "<ul>\n<li>Un\n<li>Deux\n</ul>\n<p>Premier<p>Deuxi\xC3\xA8me\n", 0},
-        BodyCase{"text the parser moves out of a table stays where the source has it",
-                 "<div><table>Lost text<tr><td>Cell</td></tr></table></div>\n",
-                 "<div #5>{Texte perdu}<table #6><tbody><tr #7><td #8>{Cellule}</td></tr></tbody>"
-                 "</table></div>\n",
-                 "<div><table>Texte perdu<tr><td>Cellule</td></tr></table></div>\n", 0},
-        BodyCase{
-            "entities and character references",
-            "<p>Fish &amp; chips, &eacute;t&eacute; &#169;</p>\n<p>Tom &amp; Jerry&nbsp;!</p>\n",
-            "<p #5>{Poisson &amp; frites, \xC3\xA9t\xC3\xA9 \xC2\xA9 &lt;b&gt;}</p>\n<p "
-            "#6>{Tom &amp; Jerry&nbsp;!}</p>\n",
-            "<p>Poisson &amp; frites, \xC3\xA9t\xC3\xA9 \xC2\xA9 &lt;b&gt;</p>\n<p>Tom "
-            "&amp; Jerry&nbsp;!</p>\n",
-            0},
-        BodyCase{
-            "comments and conditional comments",
-            "<!--[if lt IE 9]><p>Old browser</p><![endif]-->\n<p>Read <!-- note --> this</p>\n",
-            "<!--[if lt IE 9]><p>Old browser</p><![endif]-->\n<p #5>{Lisez} <!-- note --> "
-            "{ceci}</p>\n",
-            "<!--[if lt IE 9]><p>Old browser</p><![endif]-->\n<p>Lisez <!-- note --> "
-            "ceci</p>\n",
-            0},
-        BodyCase{"pre keeps its whitespace and its first line break",
-                 "<pre>\n  indented\n    code line\n</pre>\n",
-                 "<pre #5>{  en retrait\n    ligne de code\n}</pre>\n",
-                 "<pre>\n  en retrait\n    ligne de code\n</pre>\n", 0},
-        BodyCase{"template content is left as it is",
-                 "<template><p>Template text</p></template>\n<p>Shown</p>\n",
-                 "<template #5><p #6>Template text</p></template>\n<p #7>{Montr\xC3\xA9}</p>\n",
-                 "<template><p>Template text</p></template>\n<p>Montr\xC3\xA9</p>\n", 0},
-        BodyCase{"SVG and MathML text",
-                 "<svg viewBox=\"0 0 9 9\"><text x=\"1\">Label <tspan>here</tspan></text></svg>\n"
-                 "<math><mtext>Speed</mtext></math>\n",
-                 "<svg viewBox=\"0 0 9 9\" #5><text x=\"1\" #6>\xC3\x89tiquette <tspan "
-                 "#7>ici</tspan></text></svg>\n<math #8><mtext #9>{Vitesse}</mtext></math>\n",
-                 "<svg viewBox=\"0 0 9 9\"><text x=\"1\">\xC3\x89tiquette <tspan>ici</tspan></text>"
-                 "</svg>\n<math><mtext>Vitesse</mtext></math>\n",
-                 0},
-        BodyCase{"notranslate inside a block, moved by the widget, written as the source has it",
-                 "<p>Run <span  class = \"notranslate\" >quillmoor --help</span> for help</p>\n",
-                 "<p #5>{Pour l'aide, lancez} <span class=\"notranslate\" #6>quillmoor "
-                 "--help</span></p>\n",
-                 "<p>Pour l'aide, lancez <span  class = \"notranslate\" >quillmoor --help</span>"
-                 "</p>\n",
-                 0},
-        BodyCase{"inline elements the widget reorders, a translated title among them",
-                 "<p>The <b class=x>red</b> <a href=\"/car\" title=\"Car\">car</a>.</p>\n",
-                 "<p #5>{La} <a href=\"/car\" title=\"Voiture\" #7>{voiture}</a> <b class=\"x\" "
-                 "#6>{rouge}</b>.</p>\n",
-                 "<p>La <a href=\"/car\" title=\"Voiture\">voiture</a> <b class=x>rouge</b>.</p>\n",
-                 0},
-        BodyCase{"a block with a script-made child; the widget's frames are not counted",
-                 "<p>Copy this</p>\n",
-                 "<p #5>{Copiez ceci}<button class=\"copy\">{Copier}</button></p>\n<div "
-                 "class=\"toast\">Made by a script</div><div class=\"skiptranslate\"><iframe "
-                 "class=\"goog-te-menu-frame skiptranslate\"></iframe></div><div "
-                 "id=\"google_translate_element\"><span>Select</span></div>",
-                 "<p>Copiez ceci</p>\n", 2},
-        BodyCase{"translated attributes outside blocks, an empty one left",
-                 "<img src=\"a.png\" alt=\"A cat\">\n<input placeholder='Search' aria-label=Search "
-                 "title=\"\">\n",
-                 "<img src=\"a.png\" alt=\"Un chat\" #5>\n<input placeholder=\"Rech&quot;erche\" "
-                 "aria-label=\"Recherche\" title=\"\" #6>\n",
-                 "<img src=\"a.png\" alt=\"Un chat\">\n<input placeholder=\"Rech&quot;erche\" "
-                 "aria-label=\"Recherche\" title=\"\">\n",
-                 0},
-        BodyCase{"what scripts did to the source's elements is not stored",
-                 "<nav id=\"sidebar\">\n<ul><li><a href=\"a.html\">Intro</a></li></ul>\n</nav>\n",
-                 "<nav id=\"sidebar\" style=\"display: none;\" aria-hidden=\"true\" #5>\n<ul "
-                 "#6><li class=\"active\" #7><a href=\"a.html\" #8>{Introduction}</a></li></ul>\n"
-                 "<button>Collapse</button></nav>\n",
-                 "<nav id=\"sidebar\">\n<ul><li><a href=\"a.html\">Introduction</a></li></ul>\n"
-                 "</nav>\n",
-                 1},
-        BodyCase{"an untranslated page stays byte for byte",
-                 "<P CLASS=a>Same<BR>text</P>\n<?php echo 1 ?>\n",
-                 "<p class=\"a\" #5>{Same}<br #6>{text}</p>\n<!--?php echo 1 ?-->\n",
-                 "<P CLASS=a>Same<BR>text</P>\n<?php echo 1 ?>\n", 0}));
+const BodyCase kBodyCases[] = {
+    BodyCase{"a paragraph, its start tag as written", "<p  class=intro\n>Good morning</p>\n",
+             "<p class=\"intro\" #5>{Bonjour}</p>\n", "<p  class=intro\n>Bonjour</p>\n", 0},
+    BodyCase{"implied end tags", "<ul>\n<li>One\n<li>Two\n</ul>\n<p>First<p>Second\n",
+             "<ul #5>\n<li #6>{Un}\n</li><li #7>{Deux}\n</li></ul>\n<p #8>{Premier}</p><p "
+             "#9>{Deuxi\xC3\xA8me}\n</p>",
+             "<ul>\n<li>Un\n<li>Deux\n</ul>\n<p>Premier<p>Deuxi\xC3\xA8me\n", 0},
+    BodyCase{"text the parser moves out of a table stays where the source has it",
+             "<div><table>Lost text<tr><td>Cell</td></tr></table></div>\n",
+             "<div #5>{Texte perdu}<table #6><tbody><tr #7><td #8>{Cellule}</td></tr></tbody>"
+             "</table></div>\n",
+             "<div><table>Texte perdu<tr><td>Cellule</td></tr></table></div>\n", 0},
+    BodyCase{"entities and character references",
+             "<p>Fish &amp; chips, &eacute;t&eacute; &#169;</p>\n<p>Tom &amp; Jerry&nbsp;!</p>\n",
+             "<p #5>{Poisson &amp; frites, \xC3\xA9t\xC3\xA9 \xC2\xA9 &lt;b&gt;}</p>\n<p "
+             "#6>{Tom &amp; Jerry&nbsp;!}</p>\n",
+             "<p>Poisson &amp; frites, \xC3\xA9t\xC3\xA9 \xC2\xA9 &lt;b&gt;</p>\n<p>Tom "
+             "&amp; Jerry&nbsp;!</p>\n",
+             0},
+    BodyCase{"comments and conditional comments",
+             "<!--[if lt IE 9]><p>Old browser</p><![endif]-->\n<p>Read <!-- note --> this</p>\n",
+             "<!--[if lt IE 9]><p>Old browser</p><![endif]-->\n<p #5>{Lisez} <!-- note --> "
+             "{ceci}</p>\n",
+             "<!--[if lt IE 9]><p>Old browser</p><![endif]-->\n<p>Lisez <!-- note --> "
+             "ceci</p>\n",
+             0},
+    BodyCase{"pre keeps its whitespace and its first line break",
+             "<pre>\n  indented\n    code line\n</pre>\n",
+             "<pre #5>{  en retrait\n    ligne de code\n}</pre>\n",
+             "<pre>\n  en retrait\n    ligne de code\n</pre>\n", 0},
+    BodyCase{"template content is left as it is",
+             "<template><p>Template text</p></template>\n<p>Shown</p>\n",
+             "<template #5><p #6>Template text</p></template>\n<p #7>{Montr\xC3\xA9}</p>\n",
+             "<template><p>Template text</p></template>\n<p>Montr\xC3\xA9</p>\n", 0},
+    BodyCase{"SVG and MathML text",
+             "<svg viewBox=\"0 0 9 9\"><text x=\"1\">Label <tspan>here</tspan></text></svg>\n"
+             "<math><mtext>Speed</mtext></math>\n",
+             "<svg viewBox=\"0 0 9 9\" #5><text x=\"1\" #6>\xC3\x89tiquette <tspan "
+             "#7>ici</tspan></text></svg>\n<math #8><mtext #9>{Vitesse}</mtext></math>\n",
+             "<svg viewBox=\"0 0 9 9\"><text x=\"1\">\xC3\x89tiquette <tspan>ici</tspan></text>"
+             "</svg>\n<math><mtext>Vitesse</mtext></math>\n",
+             0},
+    BodyCase{"notranslate inside a block, moved by the widget, written as the source has it",
+             "<p>Run <span  class = \"notranslate\" >quillmoor --help</span> for help</p>\n",
+             "<p #5>{Pour l'aide, lancez} <span class=\"notranslate\" #6>quillmoor "
+             "--help</span></p>\n",
+             "<p>Pour l'aide, lancez <span  class = \"notranslate\" >quillmoor --help</span>"
+             "</p>\n",
+             0},
+    BodyCase{"inline elements the widget reorders, a translated title among them",
+             "<p>The <b class=x>red</b> <a href=\"/car\" title=\"Car\">car</a>.</p>\n",
+             "<p #5>{La} <a href=\"/car\" title=\"Voiture\" #7>{voiture}</a> <b class=\"x\" "
+             "#6>{rouge}</b>.</p>\n",
+             "<p>La <a href=\"/car\" title=\"Voiture\">voiture</a> <b class=x>rouge</b>.</p>\n", 0},
+    BodyCase{"a block with a script-made child; the widget's frames are not counted",
+             "<p>Copy this</p>\n",
+             "<p #5>{Copiez ceci}<button class=\"copy\">{Copier}</button></p>\n<div "
+             "class=\"toast\">Made by a script</div><div class=\"skiptranslate\"><iframe "
+             "class=\"goog-te-menu-frame skiptranslate\"></iframe></div><div "
+             "id=\"google_translate_element\"><span>Select</span></div>",
+             "<p>Copiez ceci</p>\n", 2},
+    BodyCase{"translated attributes outside blocks, an empty one left",
+             "<img src=\"a.png\" alt=\"A cat\">\n<input placeholder='Search' aria-label=Search "
+             "title=\"\">\n",
+             "<img src=\"a.png\" alt=\"Un chat\" #5>\n<input placeholder=\"Rech&quot;erche\" "
+             "aria-label=\"Recherche\" title=\"\" #6>\n",
+             "<img src=\"a.png\" alt=\"Un chat\">\n<input placeholder=\"Rech&quot;erche\" "
+             "aria-label=\"Recherche\" title=\"\">\n",
+             0},
+    BodyCase{"what scripts did to the source's elements is not stored",
+             "<nav id=\"sidebar\">\n<ul><li><a href=\"a.html\">Intro</a></li></ul>\n</nav>\n",
+             "<nav id=\"sidebar\" style=\"display: none;\" aria-hidden=\"true\" #5>\n<ul "
+             "#6><li class=\"active\" #7><a href=\"a.html\" #8>{Introduction}</a></li></ul>\n"
+             "<button>Collapse</button></nav>\n",
+             "<nav id=\"sidebar\">\n<ul><li><a href=\"a.html\">Introduction</a></li></ul>\n"
+             "</nav>\n",
+             1},
+    BodyCase{"formatting elements the parser copies into the next paragraph",
+             "<p><b>bold<p>more</b></p>\n",
+             "<p #5><b #6>{fett}</b></p><p #7><b #6>{mehr}</b></p>\n",
+             "<p><b>fett<p>mehr</b></p>\n", 0},
+    BodyCase{"text the parser moves out of a table behind blanks",
+             "<div>\n<table>Lost<tr><td>Cell</td></tr></table></div>\n",
+             "<div #5>\n{Perdu}<table #6><tbody><tr #7><td #8>{Cellule}</td></tr></tbody>"
+             "</table></div>\n",
+             "<div>\n<table>Perdu<tr><td>Cellule</td></tr></table></div>\n", 0},
+    BodyCase{"an untranslated page stays byte for byte",
+             "<P CLASS=a>Same<BR>text</P>\n<?php echo 1 ?>\n",
+             "<p class=\"a\" #5>{Same}<br #6>{text}</p>\n<!--?php echo 1 ?-->\n",
+             "<P CLASS=a>Same<BR>text</P>\n<?php echo 1 ?>\n", 0}};
+
+INSTANTIATE_TEST_SUITE_P(Markup, SpliceBodyTest, testing::ValuesIn(kBodyCases));
 
 struct PageCase {
     const char* what;
@@ -256,6 +262,37 @@ INSTANTIATE_TEST_SUITE_P(
                  "<p><b>bold<p>more</b>", "<p #1><b #2>bold<p #3>more</b>"},
         MarkCase{"upper case and a line break after the name", 65001,
                  "\xEF\xBB\xBF<DIV\nclass=x>a</DIV>", "\xEF\xBB\xBF<DIV #1\nclass=x>a</DIV>"}));
+
+// A live document that the widget did not change gives the source back, but its language.
+TEST(SourceSpliceTest, AnUntranslatedPageChangesOnlyItsLanguage) {
+    const AnsiCodePage utf8 = AnsiCodePage::ForCodePage(65001);
+    std::vector<std::string> sources;
+    for (const BodyCase& c : kBodyCases) {
+        sources.push_back(Page(c.source));
+    }
+    sources.push_back("\xEF\xBB\xBF<p>Hello<table>Moved<tr><td>Cell</table>\r\n<p>more");
+    for (const std::string& source : sources) {
+        const std::string marked = MarkSourceElements(source, utf8);
+        const SplicedPage page = SpliceTranslation(source, utf8, marked, u"fr");
+        EXPECT_EQ(page.bytes, SpliceTranslation(source, utf8, "", u"fr").bytes) << source;
+        EXPECT_EQ(page.translated_blocks, 0u) << source;
+        EXPECT_EQ(page.script_made_texts, 0u) << source;
+    }
+}
+
+// Numbers that lead nowhere, or twice to one element, or to an element of another run,
+// write no markup of the source twice and none that is not the run's; their text is kept.
+TEST(SourceSpliceTest, NumbersThatLeadAstrayWriteNoForeignMarkup) {
+    const std::string source = Page("<p>One <b>bold</b></p>\n<p>Two</p>\n");
+    const std::string live = LivePage(
+        "<p #5>{Un} <b #6>{gras}</b><b #6>{encore}</b><i #999>{x}</i><i #7>{y}</i><i #z>{w}</i>"
+        "</p>\n<p #7>{Deux} <b #6>{gras}</b></p>\n");
+    const SplicedPage page =
+        SpliceTranslation(source, AnsiCodePage::ForCodePage(65001), live, u"fr");
+    EXPECT_EQ(page.bytes,
+              Page("<p>Un <b>gras</b>encorexy</p>\n<p>Deux gras</p>\n", " lang=\"fr\""));
+    EXPECT_EQ(page.script_made_texts, 1u);
+}
 
 TEST(SourceSpliceTest, RefusesUtf16Pages) {
     const std::string utf16("\xFF\xFE<\0p\0>\0", 8);
