@@ -19,7 +19,8 @@ namespace quillmoor {
 // The attribute that carries an element's number in the marked page.
 inline constexpr std::string_view kSourceNumberAttribute = "data-quillmoor-n";
 
-// source (a page's bytes, read in code_page unless a UTF-8 byte order mark starts them) with
+// source (a page's bytes, read as SourceText reads them: in code_page unless a UTF-8 byte
+// order mark starts them, in windows-1252 when code_page is UTF-8 and they are not) with
 // ` data-quillmoor-n="N"` written after the tag name of each start tag that makes an
 // element, N counting from 1 in the order of the tags in the bytes. Tags the parser implies
 // (an html, head, body or tbody the source leaves out) have none. The tags in front of the

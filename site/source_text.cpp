@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "pipeline/page_encoding.h"
 #include "platform/utf.h"
 
 namespace quillmoor {
@@ -38,11 +39,16 @@ SourceText::SourceText(std::string_view bytes, const AnsiCodePage& code_page) : 
     const std::size_t first_break = bytes.find('\n', start);
     crlf_ = first_break != std::string_view::npos && first_break > start &&
             bytes[first_break - 1] == '\r';
+    const AnsiCodePage* legacy = nullptr;
+    if (utf8 && start == 0 && !IsValidUtf8(bytes) && (legacy = LegacyPageCodePage()) != nullptr) {
+        // Read as browsers read such a page.
+        utf8 = false;
+    }
     if (utf8) {
         utf8_ = bytes.substr(start);
         return;
     }
-    code_page_ = code_page;
+    code_page_ = legacy != nullptr ? *legacy : code_page;
     decoded_.reserve(bytes.size() + bytes.size() / 4);
     std::u16string piece;
     std::size_t i = start;
@@ -69,7 +75,7 @@ SourceText::SourceText(std::string_view bytes, const AnsiCodePage& code_page) : 
             ++run_end;
         }
         piece.clear();
-        code_page.DecodeAppend(bytes.substr(run_start, run_end - run_start), piece);
+        code_page_->DecodeAppend(bytes.substr(run_start, run_end - run_start), piece);
         AppendUtf16AsUtf8(piece, decoded_);
         marks_.emplace_back(decoded_.size(), run_end);
         i = run_end;

@@ -17,7 +17,9 @@ namespace quillmoor {
 class SourceText {
   public:
     // bytes are the page as stored (kept by reference: they must outlive this object), read
-    // in code_page unless they start with a UTF-8 byte order mark, which selects UTF-8.
+    // in code_page unless they start with a UTF-8 byte order mark, which selects UTF-8; in
+    // a UTF-8 code page, bytes that are not valid UTF-8 are read in LegacyPageCodePage, as
+    // the browser reads them.
     // code_page must be ASCII-compatible: every byte below 0x40 is the ASCII character it
     // is and never part of a longer character (true of UTF-8, the windows and ISO code
     // pages and the East Asian double-byte sets). Throws std::invalid_argument for bytes

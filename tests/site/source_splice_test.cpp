@@ -195,6 +195,11 @@ INSTANTIATE_TEST_SUITE_P(
             "<html lang=\"ru\"><head><meta charset=\"windows-1252\"><title>&#1050;&#1072;&#1092;"
             "&#1077;</title></head><body><p title=\"&#1050;\xE9\">&#1050;&#1086;&#1092;&#1077; "
             "\xE9 &#128512;</p></body></html>"},
+        PageCase{"a page that is not UTF-8 in a UTF-8 code page is in windows-1252", 65001,
+                 "<p>Caf\xE9</p>",
+                 "<html><head></head><body><p #1>{Kaffee \xC3\xA9 \xE2\x82\xAC "
+                 "\xD0\x96}</p></body></html>",
+                 "de", "<html lang=\"de\"><p>Kaffee \xE9 \x80 &#1046;</p>"},
         PageCase{"a UTF-8 page behind a byte order mark", 1252,
                  "\xEF\xBB\xBF<!DOCTYPE html><html lang=\"en\"><body><p>Hello</p></body></html>",
                  "<!DOCTYPE html><html lang=\"fr\" #1 class=\"translated-ltr\"><head></head><body "
