@@ -5,7 +5,9 @@
 #include <gumbo.h>
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "platform/no_copy.h"
 
@@ -15,7 +17,7 @@ class MarkupTree {
   public:
     // Parses utf8, which must outlive this object: the nodes point into it.
     explicit MarkupTree(std::string_view utf8);
-    ~MarkupTree();
+    ~MarkupTree() = default;
     QUILLMOOR_NO_COPY(MarkupTree);
 
     const GumboNode* Document() const { return output_->document; }
@@ -27,7 +29,23 @@ class MarkupTree {
     }
 
   private:
+    // The parser's memory: taken piece by piece from large blocks, all given back at once
+    // with the tree (the parser allocates and frees small pieces by the million).
+    class Arena {
+      public:
+        void* Allocate(std::size_t bytes);
+
+      private:
+        std::vector<std::unique_ptr<char[]>> blocks_;
+        char* free_ = nullptr;
+        std::size_t left_ = 0;
+    };
+
+    static void* AllocateIn(void* arena, std::size_t bytes);
+    static void FreeIn(void* arena, void* memory);
+
     std::string_view text_;
+    Arena arena_;
     GumboOutput* output_;
 };
 

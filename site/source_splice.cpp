@@ -318,8 +318,9 @@ class SourceNumbering {
             return true;
         }
         const GumboAttribute* equiv = AttributeOf(meta, "http-equiv");
+        const GumboAttribute* content = AttributeOf(meta, "content");
         return equiv != nullptr && strcasecmp(equiv->value, "content-type") == 0 &&
-               AttributeOf(meta, "content") != nullptr;
+               content != nullptr && strcasestr(content->value, "charset") != nullptr;
     }
 
     std::vector<const GumboNode*> elements_;

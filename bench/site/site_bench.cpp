@@ -1,13 +1,15 @@
 // The site page of a large source: SpliceTranslation parses a source page of about 1 MiB
 // and its translated live document (the widget's two font wrappers around each text) and
 // splices the translation into the source; MarkSourceElements numbers the source's
-// elements for the browser. The goal for the splice is under 20 ms.
+// elements for the browser. The goal for the splice is under 20 ms. ParseSource and
+// ParseLive time the markup parser alone on either document.
 
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "platform/ansi_code_page.h"
+#include "site/markup_tree.h"
 #include "site/source_splice.h"
 
 namespace quillmoor {
@@ -46,9 +48,9 @@ PagePair MakePages(std::size_t bytes) {
         pages.live += "<p" + Number(number) + " class=\"text\">" +
                       Wrapped("Der Schmerz selbst ist wichtig,") + " <a" + Number(number + 1) +
                       " href=\"page" + std::to_string(i) +
-                      ".html\" title=\"N\xC3\xA4\x63hste Seite\">" + Wrapped("sagte er") +
-                      "</a> " + Wrapped("und tat es") + " <em" + Number(number + 2) + ">" +
-                      Wrapped("gern") + "</em> " + Wrapped("Kaffee &amp; Sahne.") + "</p>\n";
+                      ".html\" title=\"N\xC3\xA4\x63hste Seite\">" + Wrapped("sagte er") + "</a> " +
+                      Wrapped("und tat es") + " <em" + Number(number + 2) + ">" + Wrapped("gern") +
+                      "</em> " + Wrapped("Kaffee &amp; Sahne.") + "</p>\n";
         number += 3;
         if (i % 10 == 9) {
             pages.source +=
@@ -91,6 +93,25 @@ void BM_MarkSourceElements(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MarkSourceElements)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The parser alone, on the source and on the live document: the floor of the splice.
+void BM_ParseSource(benchmark::State& state) {
+    const PagePair pages = MakePages(kMiB);
+    for (auto _ : state) {
+        const MarkupTree tree(pages.source);
+        benchmark::DoNotOptimize(tree.Root());
+    }
+}
+BENCHMARK(BM_ParseSource)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_ParseLive(benchmark::State& state) {
+    const PagePair pages = MakePages(kMiB);
+    for (auto _ : state) {
+        const MarkupTree tree(pages.live);
+        benchmark::DoNotOptimize(tree.Root());
+    }
+}
+BENCHMARK(BM_ParseLive)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 }  // namespace quillmoor
