@@ -356,10 +356,11 @@ bool SameTag(const GumboNode* a, const GumboNode* b) {
 
 class Splicer {
   public:
-    Splicer(const SourceText& source, std::string_view live_document)
+    Splicer(const SourceText& source, const MarkupTree& tree, const SourceNumbering& numbering,
+            std::string_view live_document)
         : source_(source),
-          tree_(source.Utf8()),
-          numbering_(tree_),
+          tree_(tree),
+          numbering_(numbering),
           live_tree_(live_document),
           live_(numbering_.Count() + 1, nullptr),
           written_(numbering_.Count() + 1, false) {
@@ -883,8 +884,8 @@ class Splicer {
     }
 
     const SourceText& source_;
-    MarkupTree tree_;
-    SourceNumbering numbering_;
+    const MarkupTree& tree_;
+    const SourceNumbering& numbering_;
     MarkupTree live_tree_;
     // The live element of each number (the first that carries it).
     std::vector<const GumboNode*> live_;
@@ -896,17 +897,31 @@ class Splicer {
 
 }  // namespace
 
-std::string MarkSourceElements(std::string_view source, const AnsiCodePage& code_page) {
-    const SourceText text(source, code_page);
-    const MarkupTree tree(text.Utf8());
-    const SourceNumbering numbering(tree);
+struct SourcePage::Parse {
+    Parse(std::string_view source, const AnsiCodePage& code_page)
+        : text(source, code_page), tree(text.Utf8()), numbering(tree) {}
+
+    const SourceText text;
+    const MarkupTree tree;
+    const SourceNumbering numbering;
+};
+
+SourcePage::SourcePage(std::string_view source, const AnsiCodePage& code_page)
+    : parse_(std::make_unique<const Parse>(source, code_page)) {}
+
+SourcePage::~SourcePage() = default;
+
+std::string SourcePage::Marked() const {
+    const std::string_view source = parse_->text.Bytes();
+    const SourceNumbering& numbering = parse_->numbering;
     std::string marked;
     marked.reserve(source.size() + numbering.Count() * 26);
     std::size_t at = 0;
     for (std::uint32_t number = 1; number <= numbering.Count(); ++number) {
         const GumboStringPiece& tag = numbering.Element(number)->v.element.original_tag;
-        const std::size_t after_name = text.ByteOffset(
-            tree.OffsetOf(tag.data) + 1 + TagNameLength(std::string_view(tag.data, tag.length)));
+        const std::size_t after_name =
+            parse_->text.ByteOffset(parse_->tree.OffsetOf(tag.data) + 1 +
+                                    TagNameLength(std::string_view(tag.data, tag.length)));
         marked.append(source.substr(at, after_name - at));
         marked += ' ';
         marked += kSourceNumberAttribute;
@@ -919,11 +934,19 @@ std::string MarkSourceElements(std::string_view source, const AnsiCodePage& code
     return marked;
 }
 
+SplicedPage SourcePage::Splice(std::string_view live_document,
+                               std::u16string_view language_code) const {
+    Splicer splicer(parse_->text, parse_->tree, parse_->numbering, live_document);
+    return splicer.Splice(language_code);
+}
+
+std::string MarkSourceElements(std::string_view source, const AnsiCodePage& code_page) {
+    return SourcePage(source, code_page).Marked();
+}
+
 SplicedPage SpliceTranslation(std::string_view source, const AnsiCodePage& code_page,
                               std::string_view live_document, std::u16string_view language_code) {
-    const SourceText text(source, code_page);
-    Splicer splicer(text, live_document);
-    return splicer.Splice(language_code);
+    return SourcePage(source, code_page).Splice(live_document, language_code);
 }
 
 }  // namespace quillmoor
