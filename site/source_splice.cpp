@@ -347,6 +347,42 @@ void AppendEscaped(std::string_view text, bool attribute, std::string& out) {
     }
 }
 
+bool InTitle(const GumboNode* text) {
+    return text->parent != nullptr && IsElement(text->parent) &&
+           IsTag(text->parent, GUMBO_TAG_TITLE);
+}
+
+// Appends the text of a live text node. The title holds text only, so the browser writes
+// the wrappers the widget put into it as they are, and the parser reads them back as text:
+// they are taken out.
+void AppendLiveNodeText(const GumboNode* node, std::string& out) {
+    const std::string_view text = node->v.text.text;
+    if (!InTitle(node) || text.find("font") == std::string_view::npos) {
+        out += text;
+        return;
+    }
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t open = text.find('<', at);
+        if (open == std::string_view::npos) {
+            break;
+        }
+        const std::string_view rest = text.substr(open);
+        const bool wrapper = (rest.starts_with("<font") && rest.size() > 5 &&
+                              std::strchr(" \t\n\r\f>/", rest[5]) != nullptr) ||
+                             rest.starts_with("</font>");
+        const std::size_t close = wrapper ? text.find('>', open) : std::string_view::npos;
+        if (close == std::string_view::npos) {
+            out += text.substr(at, open + 1 - at);
+            at = open + 1;
+            continue;
+        }
+        out += text.substr(at, open - at);
+        at = close + 1;
+    }
+    out += text.substr(at);
+}
+
 // Whether two elements are of one tag (elements of a tag that the parser does not know
 // are taken to be).
 bool SameTag(const GumboNode* a, const GumboNode* b) {
@@ -600,7 +636,7 @@ class Splicer {
     void AppendLiveText(const std::vector<const GumboNode*>& items, std::string& text) const {
         for (const GumboNode* item : items) {
             if (IsText(item)) {
-                text += item->v.text.text;
+                AppendLiveNodeText(item, text);
             } else if (IsElement(item) && !IsUntranslated(item)) {
                 std::vector<const GumboNode*> inner;
                 LiveItems(item, inner);
@@ -762,7 +798,13 @@ class Splicer {
             switch (item->type) {
                 case GUMBO_NODE_TEXT:
                 case GUMBO_NODE_WHITESPACE:
-                    AppendEscaped(item->v.text.text, false, piece);
+                    if (InTitle(item)) {
+                        std::string text;
+                        AppendLiveNodeText(item, text);
+                        AppendEscaped(text, false, piece);
+                    } else {
+                        AppendEscaped(item->v.text.text, false, piece);
+                    }
                     source_.AppendEncoded(piece, out);
                     continue;
                 case GUMBO_NODE_CDATA:

@@ -200,6 +200,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "<html><head></head><body><p #1>{Kaffee \xC3\xA9 \xE2\x82\xAC "
                  "\xD0\x96}</p></body></html>",
                  "de", "<html lang=\"de\"><p>Kaffee \xE9 \x80 &#1046;</p>"},
+        PageCase{"a title the widget wrapped: the browser writes it as text", 65001,
+                 "<title>Fish &amp; chips</title><p>x",
+                 "<html><head><title #1><font style=\"vertical-align: inherit;\"><font "
+                 "style=\"vertical-align: inherit;\">Poisson &amp; frites &lt;b&gt; "
+                 "</font></font></title></head><body><p #2>x</p></body></html>",
+                 "fr", "<html lang=\"fr\"><title>Poisson &amp; frites &lt;b&gt; </title><p>x"},
         PageCase{"a UTF-8 page behind a byte order mark", 1252,
                  "\xEF\xBB\xBF<!DOCTYPE html><html lang=\"en\"><body><p>Hello</p></body></html>",
                  "<!DOCTYPE html><html lang=\"fr\" #1 class=\"translated-ltr\"><head></head><body "
@@ -252,6 +258,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "<p class=a>x<br/>y<img src=a.png/></p></body></html>",
                  "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title #1>T</title></head>"
                  "<body #2><p #3 class=a>x<br #4/>y<img #5 src=a.png/></p></body></html>"},
+        MarkCase{"a meta that names no character set declares none", 65001,
+                 "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html\"><title>T"
+                 "</title></head></html>",
+                 "<html #1><head #2><meta #3 http-equiv=\"Content-Type\" content=\"text/html\">"
+                 "<title #4>T</title></head></html>"},
         MarkCase{"tags the parser implies carry none, in a table too", 65001,
                  "<table><tr><td>a</table>", "<table #1><tr #2><td #3>a</table>"},
         MarkCase{
@@ -297,6 +308,25 @@ TEST(SourceSpliceTest, NumbersThatLeadAstrayWriteNoForeignMarkup) {
     EXPECT_EQ(page.bytes,
               Page("<p>Un <b>gras</b>encorexy</p>\n<p>Deux gras</p>\n", " lang=\"fr\""));
     EXPECT_EQ(page.script_made_texts, 1u);
+}
+
+// One parse of the source serves every language; each splice starts afresh.
+TEST(SourceSpliceTest, OneSourcePageSplicesEachLanguage) {
+    const std::string source = "<p>Hello <b>you</b></p>";
+    const SourcePage page(source, AnsiCodePage::ForCodePage(65001));
+    EXPECT_EQ(page.Marked(), Live("<p #1>Hello <b #2>you</b></p>"));
+    const SplicedPage french = page.Splice(
+        Live("<html><head></head><body><p #1>{Bonjour} <b #2>{toi}</b></p></body></html>"), u"fr");
+    const SplicedPage arabic =
+        page.Splice(Live("<html><head></head><body><p #1><b #2>{\xD8\xA3\xD9\x86\xD8\xAA}</b> "
+                         "{\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7}</p></body></html>"),
+                    u"ar");
+    EXPECT_EQ(french.bytes, "<html lang=\"fr\"><p>Bonjour <b>toi</b></p>");
+    EXPECT_EQ(arabic.bytes,
+              "<html lang=\"ar\" dir=\"rtl\"><p><b>\xD8\xA3\xD9\x86\xD8\xAA</b> "
+              "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7</p>");
+    EXPECT_EQ(french.translated_blocks, 1u);
+    EXPECT_EQ(arabic.translated_blocks, 1u);
 }
 
 TEST(SourceSpliceTest, RefusesUtf16Pages) {
