@@ -65,7 +65,7 @@ const GumboAttribute* AttributeOf(const GumboNode* element, const char* name) {
     const GumboVector& attributes = element->v.element.attributes;
     for (unsigned i = 0; i < attributes.length; ++i) {
         const auto* attribute = static_cast<const GumboAttribute*>(attributes.data[i]);
-        if (std::strcmp(attribute->name, name) == 0) {
+        if (attribute->name[0] == name[0] && std::strcmp(attribute->name, name) == 0) {
             return attribute;
         }
     }
