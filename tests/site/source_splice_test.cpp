@@ -206,6 +206,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "style=\"vertical-align: inherit;\">Poisson &amp; frites &lt;b&gt; "
                  "</font></font></title></head><body><p #2>x</p></body></html>",
                  "fr", "<html lang=\"fr\"><title>Poisson &amp; frites &lt;b&gt; </title><p>x"},
+        PageCase{"head elements the browser moved into the body, behind the widget's snippet",
+                 65001,
+                 "<html><head><title>Hello</title><meta name=x content=y></head><body><p>Text</p>"
+                 "</body></html>",
+                 "<html #1 class=\"translated-ltr\"><head></head><body #5><div "
+                 "id=\"google_translate_element\"><span>Select Language</span></div><script>w()"
+                 "</script><title #3>Bonjour</title><meta name=\"x\" content=\"y\" #4><p "
+                 "#6>{Texte}</p></body></html>",
+                 "fr",
+                 "<html lang=\"fr\"><head><title>Bonjour</title><meta name=x content=y></head>"
+                 "<body><p>Texte</p></body></html>"},
         PageCase{"a UTF-8 page behind a byte order mark", 1252,
                  "\xEF\xBB\xBF<!DOCTYPE html><html lang=\"en\"><body><p>Hello</p></body></html>",
                  "<!DOCTYPE html><html lang=\"fr\" #1 class=\"translated-ltr\"><head></head><body "
