@@ -354,10 +354,12 @@ bool InTitle(const GumboNode* text) {
 
 // Appends the text of a live text node. The title holds text only, so the browser writes
 // the wrappers the widget put into it as they are, and the parser reads them back as text:
-// they are taken out.
+// in a title whose text starts with one, they are taken out.
 void AppendLiveNodeText(const GumboNode* node, std::string& out) {
     const std::string_view text = node->v.text.text;
-    if (!InTitle(node) || text.find("font") == std::string_view::npos) {
+    const std::size_t start = text.find_first_not_of(" \t\n\r\f");
+    if (!InTitle(node) || start == std::string_view::npos ||
+        !text.substr(start).starts_with("<font")) {
         out += text;
         return;
     }
@@ -717,9 +719,10 @@ class Splicer {
         AppendSourceText(items, own);
         std::string translated;
         AppendLiveText(live_items, translated);
+        // A run that the live document holds no text for keeps its own: a translation does
+        // not empty a text, a run the parsers placed apart does.
         constexpr std::string_view kBlanks = " \t\n\r\f";
-        if (own == translated || (own.find_first_not_of(kBlanks) == std::string::npos &&
-                                  translated.find_first_not_of(kBlanks) == std::string::npos)) {
+        if (own == translated || translated.find_first_not_of(kBlanks) == std::string::npos) {
             return false;
         }
         // The run's bytes must be one piece of the source, its items one after the other;

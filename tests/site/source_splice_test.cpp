@@ -298,6 +298,11 @@ TEST(SourceSpliceTest, AnUntranslatedPageChangesOnlyItsLanguage) {
         sources.push_back(Page(c.source));
     }
     sources.push_back("\xEF\xBB\xBF<p>Hello<table>Moved<tr><td>Cell</table>\r\n<p>more");
+    // Tag soup: text in front of the body, a title that holds a font end tag as text,
+    // MathML around a noscript and a title.
+    sources.push_back("&amp;<body></svg><frameset><text><html lang=en><body>Hello <font>x");
+    sources.push_back("<table><math><title>T</br>caf\xC3\xA9 </font>\n</title></p></svg>");
+    sources.push_back("<i></p><math><noscript><p>n</p></noscript><head><title>T</b><font>");
     for (const std::string& source : sources) {
         const std::string marked = MarkSourceElements(source, utf8);
         const SplicedPage page = SpliceTranslation(source, utf8, marked, u"fr");
@@ -319,6 +324,18 @@ TEST(SourceSpliceTest, NumbersThatLeadAstrayWriteNoForeignMarkup) {
     EXPECT_EQ(page.bytes,
               Page("<p>Un <b>gras</b>encorexy</p>\n<p>Deux gras</p>\n", " lang=\"fr\""));
     EXPECT_EQ(page.script_made_texts, 1u);
+}
+
+// A live document without the page's text (scripts emptied it, or the parse failed) takes
+// no text away from the source.
+TEST(SourceSpliceTest, ARunWithoutLiveTextKeepsItsOwn) {
+    const AnsiCodePage utf8 = AnsiCodePage::ForCodePage(65001);
+    for (const char* live : {"", "<html><head></head><body></body></html>"}) {
+        EXPECT_EQ(SpliceTranslation("Fish &amp; <b>chips</b>", utf8, live, u"fr").bytes,
+                  "<html lang=\"fr\">Fish &amp; <b>chips</b>");
+    }
+    EXPECT_EQ(SpliceTranslation(Page("<p>Text</p>\n"), utf8, LivePage("<p #5></p>\n"), u"fr").bytes,
+              Page("<p>Text</p>\n", " lang=\"fr\""));
 }
 
 // One parse of the source serves every language; each splice starts afresh.
