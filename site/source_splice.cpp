@@ -352,10 +352,10 @@ bool InTitle(const GumboNode* text) {
            IsTag(text->parent, GUMBO_TAG_TITLE);
 }
 
-// Appends the text of a live text node. The title holds text only, so the browser writes
+// Appends the text of a text node. The title holds text only, so the browser writes
 // the wrappers the widget put into it as they are, and the parser reads them back as text:
 // in a title whose text starts with one, they are taken out.
-void AppendLiveNodeText(const GumboNode* node, std::string& out) {
+void AppendTextOfNode(const GumboNode* node, std::string& out) {
     const std::string_view text = node->v.text.text;
     const std::size_t start = text.find_first_not_of(" \t\n\r\f");
     if (!InTitle(node) || start == std::string_view::npos ||
@@ -623,11 +623,13 @@ class Splicer {
         }
     }
 
-    // The text of items, the elements left as they are left out.
+    // The text of items, the elements left as they are left out. A title's text is read as
+    // the live one is, so that a source title that itself starts with what looks like the
+    // widget's wrappers is not taken for translated when the widget left it alone.
     void AppendSourceText(const std::vector<const GumboNode*>& items, std::string& text) const {
         for (const GumboNode* item : items) {
             if (IsText(item)) {
-                text += item->v.text.text;
+                AppendTextOfNode(item, text);
             } else if (IsElement(item) && !IsUntranslated(item)) {
                 std::vector<const GumboNode*> inner;
                 SourceItems(item, inner);
@@ -638,7 +640,7 @@ class Splicer {
     void AppendLiveText(const std::vector<const GumboNode*>& items, std::string& text) const {
         for (const GumboNode* item : items) {
             if (IsText(item)) {
-                AppendLiveNodeText(item, text);
+                AppendTextOfNode(item, text);
             } else if (IsElement(item) && !IsUntranslated(item)) {
                 std::vector<const GumboNode*> inner;
                 LiveItems(item, inner);
@@ -803,7 +805,7 @@ class Splicer {
                 case GUMBO_NODE_WHITESPACE:
                     if (InTitle(item)) {
                         std::string text;
-                        AppendLiveNodeText(item, text);
+                        AppendTextOfNode(item, text);
                         AppendEscaped(text, false, piece);
                     } else {
                         AppendEscaped(item->v.text.text, false, piece);

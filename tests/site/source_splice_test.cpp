@@ -303,6 +303,9 @@ TEST(SourceSpliceTest, AnUntranslatedPageChangesOnlyItsLanguage) {
     sources.push_back("&amp;<body></svg><frameset><text><html lang=en><body>Hello <font>x");
     sources.push_back("<table><math><title>T</br>caf\xC3\xA9 </font>\n</title></p></svg>");
     sources.push_back("<i></p><math><noscript><p>n</p></noscript><head><title>T</b><font>");
+    // A title whose own text starts like the widget's wrappers (found by fuzzing: it was
+    // taken for translated and written again without them).
+    sources.push_back("<title><font style=\"a\">Hi </font><b n=\"7\">x</b>!</p>\n<img alt=c>");
     for (const std::string& source : sources) {
         const std::string marked = MarkSourceElements(source, utf8);
         const SplicedPage page = SpliceTranslation(source, utf8, marked, u"fr");

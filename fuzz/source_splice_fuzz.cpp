@@ -1,0 +1,76 @@
+// A site page's source and a live document said to be its translation, split at the first
+// NUL byte, in a code page the first byte picks. Checks, beyond not failing: the marked source
+// is the source with numbers added and nothing else; a UTF-8 source, marked and taken back as
+// the live document (nothing translated) gives the same page as no live document at all;
+// whatever the live document holds, the splice gives a page.
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_check.h"
+#include "platform/ansi_code_page.h"
+#include "platform/utf.h"
+#include "site/source_splice.h"
+
+namespace {
+
+using namespace quillmoor;
+
+// bytes without the numbering attributes MarkSourceElements writes.
+std::string WithoutNumbers(std::string_view bytes) {
+    static constexpr std::string_view kAttribute = " data-quillmoor-n=\"";
+    std::string left;
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t found = bytes.find(kAttribute, at);
+        if (found == std::string_view::npos) {
+            break;
+        }
+        std::size_t end = found + kAttribute.size();
+        while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') {
+            ++end;
+        }
+        if (end == bytes.size() || bytes[end] != '"') {
+            left.append(bytes.substr(at, end - at));
+            at = end;
+            continue;
+        }
+        left.append(bytes.substr(at, found - at));
+        at = end + 1;
+    }
+    left.append(bytes.substr(at));
+    return left;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view bytes = fuzz::BytesOf(data, size);
+    static constexpr unsigned kCodePages[] = {65001, 1252, 932, 1251};
+    const AnsiCodePage code_page = AnsiCodePage::ForCodePage(kCodePages[fuzz::TakeByte(bytes) % 4]);
+    const std::size_t split = bytes.find('\0');
+    const std::string source(bytes.substr(0, split));
+    const std::string_view live =
+        split == std::string_view::npos ? std::string_view() : bytes.substr(split + 1);
+
+    try {
+        const SourcePage page(source, code_page);
+        const std::string marked = page.Marked();
+        FUZZ_CHECK(WithoutNumbers(marked) == WithoutNumbers(source));
+        if (code_page.IsUtf8() && IsValidUtf8(source)) {
+            // The live document is UTF-8: the marked source can stand for one only when the
+            // source is read as UTF-8.
+            const SplicedPage untouched = page.Splice("", u"fr");
+            const SplicedPage same = page.Splice(marked, u"fr");
+            FUZZ_CHECK(same.bytes == untouched.bytes);
+            FUZZ_CHECK(same.translated_blocks == 0);
+        }
+        const SplicedPage spliced = page.Splice(live, u"ar");
+        FUZZ_CHECK(!spliced.bytes.empty() || source.empty());
+    } catch (const std::invalid_argument&) {
+        // A page in UTF-16: refused as a whole.
+    }
+    return 0;
+}
