@@ -63,7 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // The live document is UTF-8: the marked source can stand for one only when the
             // source is read as UTF-8.
             const SplicedPage untouched = page.Splice("", u"fr");
-            const SplicedPage same = page.Splice(marked, u"fr");
+            // The browser's serialisation holds no byte order mark.
+            std::string_view live_marked = marked;
+            if (live_marked.starts_with("\xEF\xBB\xBF")) {
+                live_marked.remove_prefix(3);
+            }
+            const SplicedPage same = page.Splice(live_marked, u"fr");
             FUZZ_CHECK(same.bytes == untouched.bytes);
             FUZZ_CHECK(same.translated_blocks == 0);
         }

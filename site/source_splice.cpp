@@ -958,9 +958,47 @@ SourcePage::SourcePage(std::string_view source, const AnsiCodePage& code_page)
 
 SourcePage::~SourcePage() = default;
 
+namespace {
+
+// Adds to places the source bytes where an attribute of the numbering's own name that the
+// source itself writes begins, in node and below.
+void CollectOwnNumberAttributes(const SourceText& text, const MarkupTree& tree,
+                                const GumboNode* node, std::vector<std::size_t>& places) {
+    if (IsElement(node)) {
+        const GumboVector& attributes = node->v.element.attributes;
+        for (unsigned i = 0; i < attributes.length; ++i) {
+            const auto* attribute = static_cast<const GumboAttribute*>(attributes.data[i]);
+            if (std::string_view(attribute->name) == kSourceNumberAttribute &&
+                attribute->original_name.length == kSourceNumberAttribute.size()) {
+                places.push_back(text.ByteOffset(tree.OffsetOf(attribute->original_name.data)));
+            }
+        }
+    }
+    const GumboVector& children = ChildrenOf(node);
+    for (unsigned i = 0; i < children.length; ++i) {
+        CollectOwnNumberAttributes(text, tree, static_cast<const GumboNode*>(children.data[i]),
+                                   places);
+    }
+}
+
+}  // namespace
+
 std::string SourcePage::Marked() const {
-    const std::string_view source = parse_->text.Bytes();
     const SourceNumbering& numbering = parse_->numbering;
+    // A number attribute the source writes itself would lead the live document astray: in
+    // the marked page its name loses its last letter to '_' (the same length, so that a
+    // character set declaration stays where it was).
+    std::string own_names_renamed;
+    std::string_view source = parse_->text.Bytes();
+    std::vector<std::size_t> own_attributes;
+    CollectOwnNumberAttributes(parse_->text, parse_->tree, parse_->tree.Document(), own_attributes);
+    if (!own_attributes.empty()) {
+        own_names_renamed = std::string(source);
+        for (const std::size_t place : own_attributes) {
+            own_names_renamed[place + kSourceNumberAttribute.size() - 1] = '_';
+        }
+        source = own_names_renamed;
+    }
     std::string marked;
     marked.reserve(source.size() + numbering.Count() * 26);
     std::size_t at = 0;

@@ -276,6 +276,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "<title #4>T</title></head></html>"},
         MarkCase{"tags the parser implies carry none, in a table too", 65001,
                  "<table><tr><td>a</table>", "<table #1><tr #2><td #3>a</table>"},
+        MarkCase{"a number attribute the source writes itself is renamed, marked or not", 65001,
+                 "<i data-quillmoor-n=\"4\"><meta charset=utf-8><p DATA-QUILLMOOR-N=9>x",
+                 "<i data-quillmoor-_=\"4\"><meta charset=utf-8><p #1 DATA-QUILLMOOR-_=9>x"},
         MarkCase{
             "no tags inside scripts, comments and text areas", 65001,
             "<p>a</p><script>if (a<b) document.write(\"<p>x</p>\")</script><!-- <div> -->"
@@ -306,6 +309,8 @@ TEST(SourceSpliceTest, AnUntranslatedPageChangesOnlyItsLanguage) {
     // A title whose own text starts like the widget's wrappers (found by fuzzing: it was
     // taken for translated and written again without them).
     sources.push_back("<title><font style=\"a\">Hi </font><b n=\"7\">x</b>!</p>\n<img alt=c>");
+    // A font in front of the character set declaration, left without a number.
+    sources.push_back("x<font s>Hi <meta charset=\"utf-8\"><title>T</title><p>Hello <b>w</b>");
     for (const std::string& source : sources) {
         const std::string marked = MarkSourceElements(source, utf8);
         const SplicedPage page = SpliceTranslation(source, utf8, marked, u"fr");
@@ -313,6 +318,16 @@ TEST(SourceSpliceTest, AnUntranslatedPageChangesOnlyItsLanguage) {
         EXPECT_EQ(page.translated_blocks, 0u) << source;
         EXPECT_EQ(page.script_made_texts, 0u) << source;
     }
+}
+
+// An element in front of the character set declaration, left without a number, that carries
+// the number attribute itself (found by fuzzing: the live document took it for numbered, and
+// its text was written again in front of it).
+TEST(SourceSpliceTest, ANumberAttributeOfTheSourceItselfLeadsNowhere) {
+    const AnsiCodePage utf8 = AnsiCodePage::ForCodePage(65001);
+    const std::string source = "\"<y data-quillmoor-n=\"1\"><meta charset>n";
+    const std::string marked = MarkSourceElements(source, utf8);
+    EXPECT_EQ(SpliceTranslation(source, utf8, marked, u"fr").bytes, "<html lang=\"fr\">" + source);
 }
 
 // Numbers that lead nowhere, or twice to one element, or to an element of another run,
