@@ -531,6 +531,26 @@ RunPlan MakeRunPlan(const CliOptions& options) {
         }
     }
 
+    // A page's resource folder is copied with its results, the output folder and all: a copy
+    // that would hold itself.
+    for (const Source& source : sources) {
+        const FileListRow row = FileListRowFor(source.full_path);
+        const std::u16string resources = SourceNames(row.path, row.file).ResourceDir();
+        if (!DirectoryExists(resources)) {
+            continue;
+        }
+        const std::u16string resources_key = IdentityKey(AbsoluteText(resources));
+        if (out_key == resources_key || Inside(out_key, resources_key)) {
+            plan.error =
+                Message("the output folder " + Quoted(ShownName(options.out)) + " lies inside " +
+                        Quoted(ShownName(resources)) + ", the resource folder of " +
+                        Quoted(ShownName(source.display_name)) +
+                        ", which is copied with its results; name another output "
+                        "folder with --out");
+            return plan;
+        }
+    }
+
     // Two sources whose results would land in the same place, or the report in one.
     const std::u16string report_in_out_key =
         report_in_out ? report_key.substr(out_key.size() + (out_key.back() == kSeparator ? 0 : 1))

@@ -746,6 +746,7 @@ TEST_F(RunPlanTest, NoSourceLiesWhereTheRunWrites) {
     Page("o5/x.html/fr/x.html");
     Page("site/index.html");
     Page("site/sub/a.html");
+    Page("site/index_files/style.css", "p {}");
     Page("lone.html");
     fs::create_directories(folder_.Root() / "o2");
     fs::create_directories(folder_.Root() / "o3");
@@ -763,6 +764,11 @@ TEST_F(RunPlanTest, NoSourceLiesWhereTheRunWrites) {
     const auto leads = [](const std::string& place, const std::string& input) {
         return "quillmoor-cli: the result place '" + place + "' leads into the input '" + input +
                "'; name an output folder without links to the inputs with --out";
+    };
+    const auto copied = [this](const std::string& out, const std::string& page) {
+        return "quillmoor-cli: the output folder '" + out + "' lies inside '" +
+               At("site/index_files") + "', the resource folder of '" + page +
+               "', which is copied with its results; name another output folder with --out";
     };
     const std::string sep(1, kSep);
     struct Case {
@@ -846,6 +852,18 @@ TEST_F(RunPlanTest, NoSourceLiesWhereTheRunWrites) {
          At("site/out"),
          {"fr"},
          ""},
+        {"the output folder inside a page's resource folder",
+         ResultLayout::kPerPage,
+         {At("site")},
+         At("site/index_files/out"),
+         {"fr"},
+         copied(At("site/index_files/out"), At("site") + sep + "index.html")},
+        {"the output folder that is the resource folder of a page given alone",
+         ResultLayout::kSite,
+         {At("site/index.html")},
+         At("site/index_files"),
+         {"fr"},
+         copied(At("site/index_files"), At("site/index.html"))},
         {"apart", ResultLayout::kSite, {At("site"), At("lone.html")}, At("out"), {}, ""},
 #ifndef _WIN32
         {"a link to a tree",
