@@ -649,8 +649,20 @@ RunPlan MakeRunPlan(const CliOptions& options) {
     };
     if (plan.layout == ResultLayout::kSite) {
         for (std::size_t language : options.languages) {
-            plan.error = place_error(
-                SiteResultPlace(out_folder, u"", LanguageCodes()[language]).language_folder);
+            const std::u16string tree =
+                SiteResultPlace(out_folder, u"", LanguageCodes()[language]).language_folder;
+            plan.error = place_error(tree);
+            // The mirror writes the site's other files into every folder of the tree: a link
+            // to a folder there is a place too.
+            std::error_code error;
+            for (fs::recursive_directory_iterator
+                     at(fs::path(tree), fs::directory_options::skip_permission_denied, error),
+                 end;
+                 plan.error.empty() && !error && at != end; at.increment(error)) {
+                if (at->is_symlink(error) && at->is_directory(error)) {
+                    plan.error = place_error(at->path().u16string());
+                }
+            }
             if (!plan.error.empty()) {
                 plan.tasks.clear();
                 return plan;

@@ -756,6 +756,11 @@ TEST_F(RunPlanTest, NoSourceLiesWhereTheRunWrites) {
     fs::create_directory_symlink(folder_.Root() / "site", folder_.Root() / "o2" / "fr");
     fs::create_directory_symlink(folder_.Root() / "site" / "sub",
                                  folder_.Root() / "o3" / "index.html");
+    fs::create_directories(folder_.Root() / "o6" / "fr" / "style");
+    fs::create_directory_symlink(folder_.Root() / "site" / "sub",
+                                 folder_.Root() / "o6" / "fr" / "style" / "css");
+    fs::create_directory_symlink(folder_.Root() / "public",
+                                 folder_.Root() / "o6" / "fr" / "elsewhere");
 #endif
     const auto inside = [](const std::string& input, const std::string& out) {
         return "quillmoor-cli: '" + input + "' lies inside the output folder '" + out +
@@ -889,6 +894,18 @@ TEST_F(RunPlanTest, NoSourceLiesWhereTheRunWrites) {
          {At("site")},
          At("o2"),
          {"de"},
+         ""},
+        {"a link into the site deep in a tree, where the mirror writes",
+         ResultLayout::kSite,
+         {At("site")},
+         At("o6"),
+         {"fr"},
+         leads(At("o6/fr/style/css"), At("site"))},
+        {"a link in a tree that leads away from the inputs",
+         ResultLayout::kSite,
+         {At("lone.html")},
+         At("o6"),
+         {"fr"},
          ""},
         {"a per-page result folder that is a link into the site",
          ResultLayout::kPerPage,
