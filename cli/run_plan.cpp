@@ -634,10 +634,10 @@ RunPlan MakeRunPlan(const CliOptions& options) {
     // folder that is a link to a source folder, say) would write over the sources.
     std::set<std::u16string> places_checked;
     const auto place_error = [&](const std::u16string& place) -> std::string {
-        const std::u16string place_key = IdentityKey(AbsoluteText(place));
-        if (!places_checked.insert(place_key).second) {
+        if (!places_checked.insert(place).second) {
             return {};
         }
+        const std::u16string place_key = IdentityKey(AbsoluteText(place));
         for (const InputKey& input : input_keys) {
             if (PlaceReachesInput(place_key, input.key, out_key)) {
                 return Message("the result place " + Quoted(ShownName(place)) +
@@ -659,7 +659,8 @@ RunPlan MakeRunPlan(const CliOptions& options) {
                      at(fs::path(tree), fs::directory_options::skip_permission_denied, error),
                  end;
                  plan.error.empty() && !error && at != end; at.increment(error)) {
-                if (at->is_symlink(error) && at->is_directory(error)) {
+                std::error_code entry_error;
+                if (at->is_symlink(entry_error) && at->is_directory(entry_error)) {
                     plan.error = place_error(at->path().u16string());
                 }
             }
@@ -670,14 +671,17 @@ RunPlan MakeRunPlan(const CliOptions& options) {
         }
     }
 
+    // Each result's folder, and its page where that is a link already (a result read as
+    // stored would be a source).
     for (const PageTask& task : plan.tasks) {
-        const std::u16string language_folder = DirectoryOf(task.result_path);
-        for (const std::u16string* place : {&language_folder, &task.result_path}) {
-            plan.error = place_error(*place);
-            if (!plan.error.empty()) {
-                plan.tasks.clear();
-                return plan;
-            }
+        plan.error = place_error(DirectoryOf(task.result_path));
+        std::error_code error;
+        if (plan.error.empty() && fs::is_symlink(fs::symlink_status(task.result_path, error))) {
+            plan.error = place_error(task.result_path);
+        }
+        if (!plan.error.empty()) {
+            plan.tasks.clear();
+            return plan;
         }
     }
 

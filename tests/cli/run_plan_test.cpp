@@ -756,6 +756,9 @@ TEST_F(RunPlanTest, NoSourceLiesWhereTheRunWrites) {
     fs::create_directory_symlink(folder_.Root() / "site", folder_.Root() / "o2" / "fr");
     fs::create_directory_symlink(folder_.Root() / "site" / "sub",
                                  folder_.Root() / "o3" / "index.html");
+    fs::create_directories(folder_.Root() / "o7" / "lone.html" / "fr");
+    fs::create_symlink(folder_.Root() / "lone.html",
+                       folder_.Root() / "o7" / "lone.html" / "fr" / "lone.html");
     fs::create_directories(folder_.Root() / "o6" / "fr" / "style");
     fs::create_directory_symlink(folder_.Root() / "site" / "sub",
                                  folder_.Root() / "o6" / "fr" / "style" / "css");
@@ -907,6 +910,12 @@ TEST_F(RunPlanTest, NoSourceLiesWhereTheRunWrites) {
          At("o6"),
          {"fr"},
          ""},
+        {"a per-page result that is a link to its source",
+         ResultLayout::kPerPage,
+         {At("lone.html")},
+         At("o7"),
+         {"fr"},
+         leads(At("o7/lone.html/fr/lone.html"), At("lone.html"))},
         {"a per-page result folder that is a link into the site",
          ResultLayout::kPerPage,
          {At("site")},
