@@ -122,6 +122,22 @@ bool Inside(std::u16string_view inner, std::u16string_view outer) {
     return outer.back() == kSeparator || inner[outer.size()] == kSeparator;
 }
 
+// Whether writing at the place whose path key is place_key could write into the input whose
+// path key is input_key: the place is the input, holds it, or lies inside it. A place inside an
+// output folder that lies inside an input folder does not: the folder walk and the mirror pass
+// over the output folder.
+bool PlaceReachesInput(std::u16string_view place_key, std::u16string_view input_key,
+                       std::u16string_view out_key) {
+    return place_key == input_key || Inside(input_key, place_key) ||
+           (Inside(place_key, input_key) && !Inside(place_key, out_key));
+}
+
+// An input as the system knows it, and as the user gave it.
+struct InputKey {
+    std::u16string key;
+    std::string given;
+};
+
 class FolderWalk {
   public:
     FolderWalk(std::string display_root, std::optional<std::u16string> out_folder,
@@ -436,6 +452,7 @@ RunPlan MakeRunPlan(const CliOptions& options) {
     const bool report_in_out = !report.empty() && Inside(report_key, out_key);
 
     std::vector<Source> sources;
+    std::vector<InputKey> input_keys;
     std::set<std::u16string> seen;
     const auto take = [&](Source source) {
         if (seen.insert(IdentityKey(source.full_path)).second) {
@@ -444,6 +461,20 @@ RunPlan MakeRunPlan(const CliOptions& options) {
     };
     for (const std::string& input : options.inputs) {
         const std::u16string path = AbsoluteText(Utf8ToUtf16(input));
+        if (FileExists(path) || DirectoryExists(path)) {
+            // The run writes only inside the output folder: a source there would be written
+            // over, now (a language tree, a result folder) or by a later run into the same
+            // folder, which also passes over the whole folder as earlier results.
+            std::u16string key = IdentityKey(path);
+            if (Inside(key, out_key)) {
+                plan.error = Message(Quoted(ShownName(input)) + " lies inside the output folder " +
+                                     Quoted(ShownName(options.out)) +
+                                     ", where the run writes; name an output folder outside "
+                                     "the inputs with --out");
+                return plan;
+            }
+            input_keys.push_back({std::move(key), input});
+        }
         if (FileExists(path)) {
             if (!report.empty() && IdentityKey(path) == report_key) {
                 plan.error = report_overwrites(input);
@@ -497,6 +528,26 @@ RunPlan MakeRunPlan(const CliOptions& options) {
                 plan.error = report_overwrites(source.display_name);
                 return plan;
             }
+        }
+    }
+
+    // A page's resource folder is copied with its results, the output folder and all: a copy
+    // that would hold itself.
+    for (const Source& source : sources) {
+        const FileListRow row = FileListRowFor(source.full_path);
+        const std::u16string resources = SourceNames(row.path, row.file).ResourceDir();
+        if (!DirectoryExists(resources)) {
+            continue;
+        }
+        const std::u16string resources_key = IdentityKey(AbsoluteText(resources));
+        if (out_key == resources_key || Inside(out_key, resources_key)) {
+            plan.error =
+                Message("the output folder " + Quoted(ShownName(options.out)) + " lies inside " +
+                        Quoted(ShownName(resources)) + ", the resource folder of " +
+                        Quoted(ShownName(source.display_name)) +
+                        ", which is copied with its results; name another output "
+                        "folder with --out");
+            return plan;
         }
     }
 
@@ -576,6 +627,61 @@ RunPlan MakeRunPlan(const CliOptions& options) {
             }
             task.display_name = source.display_name;
             plan.tasks.push_back(std::move(task));
+        }
+    }
+
+    // A result's place that leads into an input through a link (a language tree or a result
+    // folder that is a link to a source folder, say) would write over the sources.
+    std::set<std::u16string> places_checked;
+    const auto place_error = [&](const std::u16string& place) -> std::string {
+        if (!places_checked.insert(place).second) {
+            return {};
+        }
+        const std::u16string place_key = IdentityKey(AbsoluteText(place));
+        for (const InputKey& input : input_keys) {
+            if (PlaceReachesInput(place_key, input.key, out_key)) {
+                return Message("the result place " + Quoted(ShownName(place)) +
+                               " leads into the input " + Quoted(ShownName(input.given)) +
+                               "; name an output folder without links to the inputs with --out");
+            }
+        }
+        return {};
+    };
+    if (plan.layout == ResultLayout::kSite) {
+        for (std::size_t language : options.languages) {
+            const std::u16string tree =
+                SiteResultPlace(out_folder, u"", LanguageCodes()[language]).language_folder;
+            plan.error = place_error(tree);
+            // The mirror writes the site's other files into every folder of the tree: a link
+            // to a folder there is a place too.
+            std::error_code error;
+            for (fs::recursive_directory_iterator
+                     at(fs::path(tree), fs::directory_options::skip_permission_denied, error),
+                 end;
+                 plan.error.empty() && !error && at != end; at.increment(error)) {
+                std::error_code entry_error;
+                if (at->is_symlink(entry_error) && at->is_directory(entry_error)) {
+                    plan.error = place_error(at->path().u16string());
+                }
+            }
+            if (!plan.error.empty()) {
+                plan.tasks.clear();
+                return plan;
+            }
+        }
+    }
+
+    // Each result's folder, and its page where that is a link already (a result read as
+    // stored would be a source).
+    for (const PageTask& task : plan.tasks) {
+        plan.error = place_error(DirectoryOf(task.result_path));
+        std::error_code error;
+        if (plan.error.empty() && fs::is_symlink(fs::symlink_status(task.result_path, error))) {
+            plan.error = place_error(task.result_path);
+        }
+        if (!plan.error.empty()) {
+            plan.tasks.clear();
+            return plan;
         }
     }
 

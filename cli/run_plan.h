@@ -98,8 +98,11 @@ struct RunPlan {
 // output folder or report that cannot be written, a base address for the per-page layout
 // (also when it is the layout of files given alone), a report that would overwrite an input (an
 // input file, anything inside an input folder unless it lies in the output folder) or lie
-// where a result goes, a shard out of range. Paths are compared with "." and ".." resolved
-// and the symbolic links of their existing part followed.
+// where a result goes, a shard out of range, an input inside the output folder (the output
+// folder inside an input folder is fine: the walk passes over it, but not inside a page's
+// resource folder, which is copied whole), a result's place that leads into an input through
+// a link. Paths are compared name by name, with "." and ".."
+// resolved and the symbolic links of their existing part followed.
 RunPlan MakeRunPlan(const CliOptions& options);
 
 // The share of tasks that shard takes: those whose number modulo shard.count is

@@ -723,6 +723,235 @@ TEST_F(RunPlanTest, SiteLayoutRefusesTwoPagesOfTheSamePath) {
     EXPECT_FALSE(fs::exists(folder_.Root() / "out"));
 }
 
+// Every path below the folder (links not followed), relative, with slashes.
+std::set<std::string> TreeOf(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        names.insert(entry.path().lexically_relative(folder).generic_string());
+    }
+    return names;
+}
+
+// The run writes only inside its output folder: a source there, or a result's place that a
+// link leads into the sources, is a usage error before anything is made, however the paths
+// are spelt.
+TEST_F(RunPlanTest, NoSourceLiesWhereTheRunWrites) {
+    // An earlier site-layout run's tree holding a copy of the site, a site whose German tree
+    // lies inside it, an earlier per-page result, and plain sites.
+    Page("o/fr/index.html");
+    Page("o/fr/sub/a.html");
+    Page("o/fra/index.html");
+    Page("public/index.html");
+    Page("public/de/index.html");
+    Page("o5/x.html/fr/x.html");
+    Page("site/index.html");
+    Page("site/sub/a.html");
+    Page("site/index_files/style.css", "p {}");
+    Page("lone.html");
+    fs::create_directories(folder_.Root() / "o2");
+    fs::create_directories(folder_.Root() / "o3");
+#ifndef _WIN32
+    fs::create_directory_symlink(folder_.Root() / "o" / "fr", folder_.Root() / "fr-link");
+    fs::create_directory_symlink(folder_.Root() / "o", folder_.Root() / "o-link");
+    fs::create_directory_symlink(folder_.Root() / "site", folder_.Root() / "o2" / "fr");
+    fs::create_directory_symlink(folder_.Root() / "site" / "sub",
+                                 folder_.Root() / "o3" / "index.html");
+    fs::create_directories(folder_.Root() / "o7" / "lone.html" / "fr");
+    fs::create_symlink(folder_.Root() / "lone.html",
+                       folder_.Root() / "o7" / "lone.html" / "fr" / "lone.html");
+    fs::create_directories(folder_.Root() / "o6" / "fr" / "style");
+    fs::create_directory_symlink(folder_.Root() / "site" / "sub",
+                                 folder_.Root() / "o6" / "fr" / "style" / "css");
+    fs::create_directory_symlink(folder_.Root() / "public",
+                                 folder_.Root() / "o6" / "fr" / "elsewhere");
+#endif
+    const auto inside = [](const std::string& input, const std::string& out) {
+        return "quillmoor-cli: '" + input + "' lies inside the output folder '" + out +
+               "', where the run writes; name an output folder outside the inputs with --out";
+    };
+    const auto leads = [](const std::string& place, const std::string& input) {
+        return "quillmoor-cli: the result place '" + place + "' leads into the input '" + input +
+               "'; name an output folder without links to the inputs with --out";
+    };
+    const auto copied = [this](const std::string& out, const std::string& page) {
+        return "quillmoor-cli: the output folder '" + out + "' lies inside '" +
+               At("site/index_files") + "', the resource folder of '" + page +
+               "', which is copied with its results; name another output folder with --out";
+    };
+    const std::string sep(1, kSep);
+    struct Case {
+        const char* name;
+        ResultLayout layout;
+        std::vector<std::string> inputs;
+        std::string out;
+        std::vector<std::string> codes;  // empty: every language
+        std::string refusal;             // the whole message; empty when the run may go on
+    };
+    std::vector<Case> cases = {
+        {"an input that is a language tree",
+         ResultLayout::kSite,
+         {At("o/fr")},
+         At("o"),
+         {"fr"},
+         inside(At("o/fr"), At("o"))},
+        {"an input inside a tree of another language",
+         ResultLayout::kSite,
+         {At("o/fr/sub")},
+         At("o"),
+         {"de"},
+         inside(At("o/fr/sub"), At("o"))},
+        {"every language into the site's parent",
+         ResultLayout::kSite,
+         {At("public/de")},
+         At("public"),
+         {},
+         inside(At("public/de"), At("public"))},
+        {"a page inside a tree",
+         ResultLayout::kSite,
+         {At("o/fr/index.html")},
+         At("o"),
+         {"fr"},
+         inside(At("o/fr/index.html"), At("o"))},
+        {"a per-page result as the source",
+         ResultLayout::kPerPage,
+         {At("o5/x.html/fr/x.html")},
+         At("o5"),
+         {"fr"},
+         inside(At("o5/x.html/fr/x.html"), At("o5"))},
+        {"a per-page source among other inputs",
+         ResultLayout::kPerPage,
+         {At("lone.html"), At("o5/x.html/fr/x.html")},
+         At("o5"),
+         {"fr"},
+         inside(At("o5/x.html/fr/x.html"), At("o5"))},
+        {"the output folder spelt with ..",
+         ResultLayout::kSite,
+         {At("o/fr")},
+         At("o/fr/.."),
+         {"fr"},
+         inside(At("o/fr"), At("o/fr/.."))},
+        {"the input spelt with .. and .",
+         ResultLayout::kSite,
+         {At("site/../o/./fr")},
+         At("o"),
+         {"fr"},
+         inside(At("site/../o/./fr"), At("o"))},
+        {"trailing separators",
+         ResultLayout::kSite,
+         {At("o/fr") + sep},
+         At("o") + sep,
+         {"fr"},
+         inside(At("o/fr") + sep, At("o") + sep)},
+        {"a prefix that is no folder: o/fra beside the output folder o/fr",
+         ResultLayout::kSite,
+         {At("o/fra")},
+         At("o/fr"),
+         {"fr"},
+         ""},
+        {"the output folder inside the input folder",
+         ResultLayout::kSite,
+         {At("site")},
+         At("site/out"),
+         {"fr", "de"},
+         ""},
+        {"the output folder inside the input folder, per page",
+         ResultLayout::kPerPage,
+         {At("site")},
+         At("site/out"),
+         {"fr"},
+         ""},
+        {"the output folder inside a page's resource folder",
+         ResultLayout::kPerPage,
+         {At("site")},
+         At("site/index_files/out"),
+         {"fr"},
+         copied(At("site/index_files/out"), At("site") + sep + "index.html")},
+        {"the output folder that is the resource folder of a page given alone",
+         ResultLayout::kSite,
+         {At("site/index.html")},
+         At("site/index_files"),
+         {"fr"},
+         copied(At("site/index_files"), At("site/index.html"))},
+        {"apart", ResultLayout::kSite, {At("site"), At("lone.html")}, At("out"), {}, ""},
+#ifndef _WIN32
+        {"a link to a tree",
+         ResultLayout::kSite,
+         {At("fr-link")},
+         At("o"),
+         {"fr"},
+         inside(At("fr-link"), At("o"))},
+        {"the output folder through a link",
+         ResultLayout::kPerPage,
+         {At("o/fr/index.html")},
+         At("o-link"),
+         {"fr"},
+         inside(At("o/fr/index.html"), At("o-link"))},
+        {"a language tree that is a link to the site",
+         ResultLayout::kSite,
+         {At("site")},
+         At("o2"),
+         {"fr"},
+         leads(At("o2/fr"), At("site"))},
+        {"a link to the site in a tree of a language not asked for",
+         ResultLayout::kSite,
+         {At("site")},
+         At("o2"),
+         {"de"},
+         ""},
+        {"a link into the site deep in a tree, where the mirror writes",
+         ResultLayout::kSite,
+         {At("site")},
+         At("o6"),
+         {"fr"},
+         leads(At("o6/fr/style/css"), At("site"))},
+        {"a link in a tree that leads away from the inputs",
+         ResultLayout::kSite,
+         {At("lone.html")},
+         At("o6"),
+         {"fr"},
+         ""},
+        {"a per-page result that is a link to its source",
+         ResultLayout::kPerPage,
+         {At("lone.html")},
+         At("o7"),
+         {"fr"},
+         leads(At("o7/lone.html/fr/lone.html"), At("lone.html"))},
+        {"a per-page result folder that is a link into the site",
+         ResultLayout::kPerPage,
+         {At("site")},
+         At("o3"),
+         {"fr"},
+         leads(At("o3/index.html/fr"), At("site"))},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CliOptions options = Options(c.inputs, c.out);
+        options.layout = c.layout;
+        options.languages.clear();
+        for (std::size_t language = 0; language < LanguageCodes().size(); ++language) {
+            const std::string code = Utf16ToUtf8(LanguageCodes()[language]);
+            if (c.codes.empty() ||
+                std::find(c.codes.begin(), c.codes.end(), code) != c.codes.end()) {
+                options.languages.push_back(language);
+            }
+        }
+        const fs::path out(Utf8ToUtf16(c.out));
+        const bool out_existed = fs::exists(out);
+        const std::set<std::string> before = TreeOf(folder_.Root());
+        const RunPlan plan = MakeRunPlan(options);
+        EXPECT_EQ(plan.error, c.refusal);
+        EXPECT_EQ(plan.tasks.empty(), !c.refusal.empty());
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(TreeOf(folder_.Root()), before) << "a refused run made something";
+        } else if (!out_existed) {
+            fs::remove_all(out);
+        } else {
+            fs::remove(out / ".quillmoor-output");
+        }
+    }
+}
+
 TEST(PageNames, WhichFilesAFolderOffers) {
     const auto expect = [](std::initializer_list<std::u16string_view> names, bool page,
                            bool temp_name) {

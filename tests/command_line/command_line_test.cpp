@@ -424,6 +424,9 @@ TEST(CommandLineUsageTest, BadUsageEndsWithExitCodeTwoBeforeAnythingStarts) {
     WriteBytes(folder.Root() / "blocked", "a file where the output folder would go");
     const std::string page = (folder.Root() / "page.html").string();
     const std::string out = (folder.Root() / "result").string();
+    // An earlier run's French tree, holding a copy of the site.
+    fs::create_directories(folder.Root() / "earlier" / "fr");
+    WriteBytes(folder.Root() / "earlier" / "fr" / "index.html", Page("Hello"));
     const struct {
         const char* name;
         std::vector<std::string> arguments;
@@ -447,6 +450,10 @@ TEST(CommandLineUsageTest, BadUsageEndsWithExitCodeTwoBeforeAnythingStarts) {
         {"base address for files laid out per page",
          {page, "--lang", "fr", "--out", out, "--base-url", "https://example.org"},
          "--base-url needs the site layout"},
+        {"a source inside the output folder",
+         {(folder.Root() / "earlier" / "fr").string() + "/", "--lang", "fr", "--out",
+          (folder.Root() / "earlier").string()},
+         "lies inside the output folder"},
         {"version with more", {"--version", "extra"}, "--version must be given alone"},
         {"help with more", {"--help", "x", "--out", out}, "--help must be given alone"},
     };
@@ -457,8 +464,12 @@ TEST(CommandLineUsageTest, BadUsageEndsWithExitCodeTwoBeforeAnythingStarts) {
         EXPECT_THAT(run.output, HasSubstr(c.message));
         EXPECT_FALSE(fs::exists(folder.Root() / "result"));
     }
-    EXPECT_THAT(NamesIn(folder.Root()), ElementsAre("blocked", "page.html", "usage.log"));
+    EXPECT_THAT(NamesIn(folder.Root()),
+                ElementsAre("blocked", "earlier", "page.html", "usage.log"));
     EXPECT_EQ(ReadBytes(folder.Root() / "page.html"), Page("Hello"));
+    EXPECT_THAT(NamesIn(folder.Root() / "earlier"), ElementsAre("fr"));
+    EXPECT_THAT(NamesIn(folder.Root() / "earlier" / "fr"), ElementsAre("index.html"));
+    EXPECT_EQ(ReadBytes(folder.Root() / "earlier" / "fr" / "index.html"), Page("Hello"));
 
     const CliRun help = RunCli({"--help"}, folder.Root() / "help.log");
     EXPECT_EQ(help.exit_code, 0);
