@@ -1,8 +1,10 @@
 // A site page's source and a live document said to be its translation, split at the first
 // NUL byte, in a code page the first byte picks. Checks, beyond not failing: the marked source
-// is the source with numbers added and nothing else; a UTF-8 source, marked and taken back as
-// the live document (nothing translated) gives the same page as no live document at all;
-// whatever the live document holds, the splice gives a page.
+// is the source with numbers added (and the number attributes of its own renamed) and nothing
+// else; a UTF-8 source, marked and taken back as the live document (nothing translated), gives
+// the same page as no live document at all; whatever the live document holds, the splice
+// gives a page.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -18,9 +20,32 @@ namespace {
 
 using namespace quillmoor;
 
-// bytes without the numbering attributes MarkSourceElements writes.
+// bytes with each name of the numbering attribute, and each that the marking renamed (its
+// last letter an underscore), in any case, written as one and the same token.
+std::string WithNamesAlike(std::string_view bytes) {
+    static constexpr std::string_view kPrefix = "data-quillmoor-";
+    std::string alike;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::string_view rest = bytes.substr(at);
+        bool match = rest.size() > kPrefix.size();
+        for (std::size_t i = 0; match && i < kPrefix.size(); ++i) {
+            match = std::tolower(static_cast<unsigned char>(rest[i])) == kPrefix[i];
+        }
+        if (match && (rest[kPrefix.size()] == 'n' || rest[kPrefix.size()] == 'N' ||
+                      rest[kPrefix.size()] == '_')) {
+            alike += "data-quillmoor-?";
+            at += kPrefix.size() + 1;
+        } else {
+            alike += bytes[at++];
+        }
+    }
+    return alike;
+}
+
+// bytes (made alike by WithNamesAlike) without the numbering attributes the marking writes.
 std::string WithoutNumbers(std::string_view bytes) {
-    static constexpr std::string_view kAttribute = " data-quillmoor-n=\"";
+    static constexpr std::string_view kAttribute = " data-quillmoor-?=\"";
     std::string left;
     std::size_t at = 0;
     while (true) {
@@ -58,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const SourcePage page(source, code_page);
         const std::string marked = page.Marked();
-        FUZZ_CHECK(WithoutNumbers(marked) == WithoutNumbers(source));
+        FUZZ_CHECK(WithoutNumbers(WithNamesAlike(marked)) ==
+                   WithoutNumbers(WithNamesAlike(source)));
         if (code_page.IsUtf8() && IsValidUtf8(source)) {
             // The live document is UTF-8: the marked source can stand for one only when the
             // source is read as UTF-8.
