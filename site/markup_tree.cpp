@@ -11,6 +11,30 @@ const GumboVector kNoChildren = {nullptr, 0, 0};
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 constexpr std::size_t kAlignment = alignof(std::max_align_t);
 
+// The parser gives the end tags without a name that it ignores ("</>") to the next tag's
+// original text: a start tag read as "</><p>" would pass for an end tag. Each tag's text
+// starts at its own "<" again.
+void TrimIgnoredEndTags(GumboNode* node) {
+    if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE &&
+        node->type != GUMBO_NODE_DOCUMENT) {
+        return;
+    }
+    if (node->type != GUMBO_NODE_DOCUMENT) {
+        for (GumboStringPiece* tag :
+             {&node->v.element.original_tag, &node->v.element.original_end_tag}) {
+            while (tag->length > 3 && std::strncmp(tag->data, "</>", 3) == 0) {
+                tag->data += 3;
+                tag->length -= 3;
+            }
+        }
+    }
+    const GumboVector& children =
+        node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+        TrimIgnoredEndTags(static_cast<GumboNode*>(children.data[i]));
+    }
+}
+
 }  // namespace
 
 void* MarkupTree::Arena::Allocate(std::size_t bytes) {
@@ -46,6 +70,7 @@ MarkupTree::MarkupTree(std::string_view utf8) : text_(utf8) {
     options.max_errors = 0;
     // The tree lives in the arena and goes with it: no gumbo_destroy_output.
     output_ = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
+    TrimIgnoredEndTags(output_->document);
 }
 
 const GumboVector& ChildrenOf(const GumboNode* node) {

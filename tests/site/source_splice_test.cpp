@@ -276,6 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "<title #4>T</title></head></html>"},
         MarkCase{"tags the parser implies carry none, in a table too", 65001,
                  "<table><tr><td>a</table>", "<table #1><tr #2><td #3>a</table>"},
+        MarkCase{"an end tag without a name before a tag is no part of it (found by fuzzing)",
+                 65001, "<i>x</><p>y</></p>", "<i #1>x</><p #2>y</></p>"},
         MarkCase{"a number attribute the source writes itself is renamed, marked or not", 65001,
                  "<i data-quillmoor-n=\"4\"><meta charset=utf-8><p DATA-QUILLMOOR-N=9>x",
                  "<i data-quillmoor-_=\"4\"><meta charset=utf-8><p #1 DATA-QUILLMOOR-_=9>x"},
@@ -309,6 +311,9 @@ TEST(SourceSpliceTest, AnUntranslatedPageChangesOnlyItsLanguage) {
     // A title whose own text starts like the widget's wrappers (found by fuzzing: it was
     // taken for translated and written again without them).
     sources.push_back("<title><font style=\"a\">Hi </font><b n=\"7\">x</b>!</p>\n<img alt=c>");
+    // End tags without a name in front of tags (found by fuzzing: the paragraph was taken
+    // for an end tag, and the page was cut short after the italics).
+    sources.push_back("<i>x</><p>></></p>after");
     // A font in front of the character set declaration, left without a number.
     sources.push_back("x<font s>Hi <meta charset=\"utf-8\"><title>T</title><p>Hello <b>w</b>");
     for (const std::string& source : sources) {
