@@ -182,8 +182,10 @@ TEST_F(CoordinatorTest, WorkersShareThePageLanguagesAndEachIsDoneOnce) {
 // What the launcher has to say about the engine (Chromium without its sandbox) is said
 // once per run, before the first worker starts: not per worker, nor per replacement.
 TEST_F(CoordinatorTest, TheEnginesNoticesAreAskedForOnceBeforeTheFirstWorker) {
-    const ScriptedRun run = Run(4, 3, {"ready,take,die", "ready,serve"});
-    EXPECT_EQ(run.launches, 4);
+    // One worker at a time, so that the one that dies has to be replaced (beside others,
+    // they may have taken the rest before it ends).
+    const ScriptedRun run = Run(4, 1, {"ready,take,die", "ready,serve"});
+    EXPECT_EQ(run.launches, 2);
     EXPECT_THAT(run.launches_before_notices, ElementsAre(0));
 }
 
