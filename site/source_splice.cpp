@@ -595,14 +595,17 @@ class Splicer {
     }
 
     // The items of a source node: its children, with the content of the elements that
-    // carry no number in their place.
+    // carry no number in their place. A font of the source left without a number (one in
+    // front of the character set declaration) gives its content, as it does in the live
+    // document, where it cannot be told from the widget's wrappers.
     void SourceItems(const GumboNode* node, std::vector<const GumboNode*>& items) const {
         const GumboVector& children = ChildrenOf(node);
         for (unsigned i = 0; i < children.length; ++i) {
             const auto* child = static_cast<const GumboNode*>(children.data[i]);
             if (!IsElement(child) || numbering_.NumberOf(child) != 0) {
                 items.push_back(child);
-            } else if (!HasOwnStartTag(child) || IsImpliedKind(child)) {
+            } else if (!HasOwnStartTag(child) || IsImpliedKind(child) ||
+                       IsTag(child, GUMBO_TAG_FONT)) {
                 SourceItems(child, items);
             }
         }

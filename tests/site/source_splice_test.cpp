@@ -314,7 +314,10 @@ TEST(SourceSpliceTest, AnUntranslatedPageChangesOnlyItsLanguage) {
     // End tags without a name in front of tags (found by fuzzing: the paragraph was taken
     // for an end tag, and the page was cut short after the italics).
     sources.push_back("<i>x</><p>></></p>after");
-    // A font in front of the character set declaration, left without a number.
+    // A font in front of the character set declaration, left without a number (found by
+    // fuzzing: the live document's font, taken for the widget's, gave its text, the
+    // source's none, and the run was written again).
+    sources.push_back("<<font>><meta charset>");
     sources.push_back("x<font s>Hi <meta charset=\"utf-8\"><title>T</title><p>Hello <b>w</b>");
     for (const std::string& source : sources) {
         const std::string marked = MarkSourceElements(source, utf8);
