@@ -769,7 +769,7 @@ TEST_F(RunPlanTest, NoSourceLiesWhereTheRunWrites) {
         return "quillmoor-cli: '" + input + "' lies inside the output folder '" + out +
                "', where the run writes; name an output folder outside the inputs with --out";
     };
-    const auto leads = [](const std::string& place, const std::string& input) {
+    [[maybe_unused]] const auto leads = [](const std::string& place, const std::string& input) {
         return "quillmoor-cli: the result place '" + place + "' leads into the input '" + input +
                "'; name an output folder without links to the inputs with --out";
     };
