@@ -54,4 +54,9 @@ bool PageBrowserWindow::ShowsPage(const std::u16string& path) const {
                                               EngineAddressOf(path));
 }
 
+std::u16string PageBrowserWindow::MainFrameAddress() const {
+    owner_.Check();
+    return IsReady() ? window_.ChromiumWindow1()->MainFrameAddress() : std::u16string();
+}
+
 }  // namespace quillmoor

@@ -190,6 +190,7 @@ void CoordinatedRun::Hear(WorkerSlot& slot, const std::string& line) {
     record.skip_reason = result->skip_reason;
     record.message = result->message;
     record.warnings = std::move(result->warnings);
+    record.script_made_texts = result->script_made_texts;
     record.time = result->time;
     slot.task.reset();
     Record(std::move(record));

@@ -122,6 +122,7 @@ void ProgressDisplay::Finished(const TaskRecord& record) {
     }
     const RunSummary one = Summarize({record}, 1);
     counts_.stored += one.stored;
+    counts_.redirects += one.redirects;
     counts_.already_stored += one.already_stored;
     counts_.skipped += one.skipped;
     counts_.not_captured += one.not_captured;
@@ -168,6 +169,11 @@ void ProgressDisplay::Finished(const TaskRecord& record) {
     }
     if (record.outcome == PageOutcome::kFailed && !record.message.empty()) {
         line += ": " + OneLine(record.message);
+    }
+    if (record.script_made_texts && *record.script_made_texts > 0) {
+        line += " (" + std::to_string(*record.script_made_texts) +
+                (*record.script_made_texts == 1 ? " text" : " texts") +
+                " of script-made content left to the page's scripts)";
     }
     line += "\n";
     // What storing passed over (a link out of the page's folder, say), one line each.

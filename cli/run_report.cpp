@@ -23,6 +23,7 @@ std::string SecondsText(std::chrono::milliseconds time) {
 bool HasResult(const TaskRecord& record) {
     switch (record.outcome) {
         case PageOutcome::kStored:
+        case PageOutcome::kRedirect:
             return true;
         case PageOutcome::kSkipped:
             return record.skip_reason == SkipReason::kAlreadyStored;
@@ -40,6 +41,8 @@ int RunSummary::*CountOf(const TaskRecord& record) {
     switch (record.outcome) {
         case PageOutcome::kStored:
             return &RunSummary::stored;
+        case PageOutcome::kRedirect:
+            return &RunSummary::redirects;
         case PageOutcome::kSkipped:
             return record.skip_reason == SkipReason::kAlreadyStored ? &RunSummary::already_stored
                                                                     : &RunSummary::skipped;
@@ -256,6 +259,9 @@ std::string RunReportJson(const std::vector<TaskRecord>& records, const RunSumma
                 json += (warning == 0 ? "" : ", ") + JsonString(record.warnings[warning]);
             }
             json += "]";
+        }
+        if (record.script_made_texts) {
+            json += ", \"script_made_texts\": " + std::to_string(*record.script_made_texts);
         }
         json += ", \"seconds\": " + SecondsText(record.time) + "}";
     }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,10 +32,14 @@ struct TaskRecord {
     std::chrono::milliseconds time{0};
     // What the worker warned of (see ResultMessage::warnings), UTF-8.
     std::vector<std::string> warnings;
+    // Site layout, stored: the texts of script-made content left to the page's scripts.
+    std::optional<std::size_t> script_made_texts;
 };
 
 struct RunSummary {
     int stored = 0;
+    // Site layout: pages that only lead to another page of their site, kept as they are.
+    int redirects = 0;
     int already_stored = 0;
     int skipped = 0;  // for no place for the widget
     int not_captured = 0;
@@ -63,6 +68,7 @@ struct SummaryCount {
 // Every count of a summary, in the summary's order.
 inline constexpr SummaryCount kSummaryCounts[] = {
     {"stored", "stored", &RunSummary::stored},
+    {"redirects", "redirects", &RunSummary::redirects},
     {"already stored", "already_stored", &RunSummary::already_stored},
     {"skipped", "skipped", &RunSummary::skipped},
     {"not captured", "not_captured", &RunSummary::not_captured},

@@ -28,6 +28,8 @@ namespace {
 constexpr std::chrono::seconds kManifestInterval{5};
 
 constexpr std::string_view kStoredOutcome = "stored";
+// A page that only leads to another page of its site, stored as it is.
+constexpr std::string_view kRedirectOutcome = "redirect";
 
 const char16_t kSeparator = SeparatorOf(kNativePathStyle);
 
@@ -107,6 +109,25 @@ std::u16string ReadStoredPage(const std::u16string& path) {
         text.resize(text.size() - 2);
     }
     return text;
+}
+
+// A stored page's bytes each as the character of that number, and back. The alternate links
+// are markup in ASCII, which every encoding that a stored page can be in writes as ASCII
+// and never as part of another character: set in this view, they leave every other byte of
+// the page as it was.
+std::u16string BytesAsText(std::string_view bytes) {
+    std::u16string text(bytes.size(), u'\0');
+    std::transform(bytes.begin(), bytes.end(), text.begin(), [](char byte) {
+        return static_cast<char16_t>(static_cast<unsigned char>(byte));
+    });
+    return text;
+}
+
+std::string TextAsBytes(std::u16string_view text) {
+    std::string bytes(text.size(), '\0');
+    std::transform(text.begin(), text.end(), bytes.begin(),
+                   [](char16_t unit) { return static_cast<char>(unit & 0xFF); });
+    return bytes;
 }
 
 // Whether the page's root element says it is in the language with code.
@@ -314,9 +335,11 @@ bool SiteOutput::AlreadyStored(const PageTask& task) const {
     const ManifestEntry* entry = manifest_.Find(key.site, key.page, code);
     const auto digest = source_digests_.find(key);
     const auto snippet = snippet_digests_.find(code);
-    if (entry == nullptr || entry->outcome != kStoredOutcome || digest == source_digests_.end() ||
-        digest->second.empty() || entry->source_digest != digest->second ||
-        snippet == snippet_digests_.end() || entry->snippet_digest != snippet->second) {
+    if (entry == nullptr ||
+        (entry->outcome != kStoredOutcome && entry->outcome != kRedirectOutcome) ||
+        digest == source_digests_.end() || digest->second.empty() ||
+        entry->source_digest != digest->second || snippet == snippet_digests_.end() ||
+        entry->snippet_digest != snippet->second) {
         return false;
     }
     try {
@@ -329,14 +352,16 @@ bool SiteOutput::AlreadyStored(const PageTask& task) const {
 }
 
 void SiteOutput::Recorded(const TaskRecord& record) {
-    if (record.outcome != PageOutcome::kStored) {
+    if (record.outcome != PageOutcome::kStored && record.outcome != PageOutcome::kRedirect) {
         // An earlier entry stays: its result stays too, and its digest has it done again.
         return;
     }
     const PageKey key = KeyOf(record.task);
     const std::string code = LanguageCodeText(record.task.language_index);
-    manifest_.Set({key.site, key.page, code, source_digests_[key], snippet_digests_[code],
-                   std::string(kStoredOutcome), ""});
+    manifest_.Set(
+        {key.site, key.page, code, source_digests_[key], snippet_digests_[code],
+         std::string(record.outcome == PageOutcome::kStored ? kStoredOutcome : kRedirectOutcome),
+         ""});
     if (std::chrono::steady_clock::now() - manifest_written_ >= kManifestInterval) {
         WriteManifest();
     }
@@ -400,10 +425,11 @@ bool SiteOutput::SetAlternates() {
                 if (!FileExists(path)) {
                     continue;
                 }
-                const std::u16string text = ReadStoredPage(path);
-                std::u16string linked = WithAlternateLinks(text, versions);
+                const std::u16string text = BytesAsText(ReadFileBytes(path, kMaxPageFileBytes));
+                const std::u16string linked = WithAlternateLinks(text, versions);
                 if (linked != text) {
-                    WriteTextFile(path, linked);
+                    const std::string bytes = TextAsBytes(linked);
+                    ReplaceFileContent(path, [&](FileContentSink& sink) { sink.Write(bytes); });
                 }
                 entry.alternates = wanted;
                 manifest_.Set(entry);
@@ -420,7 +446,7 @@ bool SiteOutput::SetAlternates() {
 bool SiteOutput::Finish(const std::vector<TaskRecord>& records) {
     for (const TaskRecord& record : records) {
         LanguageTreeCounts& tree = TreeOf(LanguageCodeText(record.task.language_index));
-        if (record.outcome == PageOutcome::kStored) {
+        if (record.outcome == PageOutcome::kStored || record.outcome == PageOutcome::kRedirect) {
             ++tree.stored;
         } else if (record.skip_reason == SkipReason::kAlreadyStored) {
             ++tree.already_stored;

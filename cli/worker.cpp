@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -15,11 +16,13 @@
 #include "cli/task_feed.h"
 #include "cli/worker_protocol.h"
 #include "pipeline/page_run.h"
+#include "pipeline/page_store.h"
 #include "pipeline/page_text.h"
 #include "platform/floating_point.h"
 #include "platform/no_copy.h"
 #include "platform/process_arguments.h"
 #include "platform/utf.h"
+#include "site/site_page_store.h"
 #include "startup/tcef_application.h"
 
 namespace quillmoor::cli {
@@ -96,14 +99,21 @@ ResultMessage RunTask(PageRun& run, const TaskMessage& task, const std::u16strin
         SourceNames names(task.path_text, task.file_text);
         names.SetTempPageTag(tag);
         LanguageProgress progress{0, 1};
-        const PageRunResult outcome = run.TranslatePage(
-            task.language_index, names, ResultTarget{task.layout, task.result_root, task.site_path},
-            progress);
+        std::unique_ptr<PageStore> store;
+        if (task.layout == ResultLayout::kSite) {
+            store = std::make_unique<SitePageStore>(task.result_root, task.site_path,
+                                                    AnsiCodePage::System());
+        } else {
+            store = std::make_unique<PerPageStore>(task.result_root, AnsiCodePage::System());
+        }
+        const PageRunResult outcome =
+            run.TranslatePage(task.language_index, names, *store, progress);
         result.outcome = outcome.outcome;
         if (outcome.outcome == PageOutcome::kSkipped) {
             result.skip_reason = SkipReason::kNoPlaceForWidget;
         }
         result.message = outcome.reason;
+        result.script_made_texts = outcome.script_made_texts;
         for (const PassedOverEntry& entry : outcome.passed_over) {
             result.warnings.push_back(PassedOverMessage(entry));
         }

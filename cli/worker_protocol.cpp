@@ -182,6 +182,7 @@ std::string EncodeResult(const ResultMessage& result) {
     AppendField(line, OutcomeWireName(result.outcome));
     AppendField(line, NameOf(kSkipReasonNames, result.skip_reason, "none"));
     AppendField(line, std::to_string(std::max<long long>(0, result.time.count())));
+    AppendField(line, result.script_made_texts ? std::to_string(*result.script_made_texts) : "");
     AppendField(line, result.message);
     for (const std::string& warning : result.warnings) {
         AppendField(line, warning);
@@ -192,7 +193,7 @@ std::string EncodeResult(const ResultMessage& result) {
 
 std::optional<ResultMessage> DecodeResult(std::string_view line) {
     std::optional<std::vector<std::string>> fields = FieldsOf(line, kResultKind);
-    if (!fields || fields->size() < 5) {
+    if (!fields || fields->size() < 6) {
         return std::nullopt;
     }
     ResultMessage result;
@@ -210,8 +211,15 @@ std::optional<ResultMessage> DecodeResult(std::string_view line) {
     }
     result.outcome = *outcome;
     result.skip_reason = *reason;
-    result.message = std::move((*fields)[4]);
-    result.warnings.assign(std::make_move_iterator(fields->begin() + 5),
+    if (!(*fields)[4].empty()) {
+        const auto script_made = WholeNumber<std::size_t>((*fields)[4]);
+        if (!script_made) {
+            return std::nullopt;
+        }
+        result.script_made_texts = *script_made;
+    }
+    result.message = std::move((*fields)[5]);
+    result.warnings.assign(std::make_move_iterator(fields->begin() + 6),
                            std::make_move_iterator(fields->end()));
     return result;
 }

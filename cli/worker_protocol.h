@@ -39,6 +39,8 @@ struct ResultMessage {
     // What the user should know of a page-language that went through all the same: the
     // resource entries that storing passed over (see PassedOverMessage), one line each.
     std::vector<std::string> warnings;
+    // Site layout, stored: the texts of script-made content left to the page's scripts.
+    std::optional<std::size_t> script_made_texts;
 
     friend bool operator==(const ResultMessage&, const ResultMessage&) = default;
 };

@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         split == std::string_view::npos ? std::string_view() : bytes.substr(split + 1);
 
     try {
-        const SourcePage page(source, code_page);
+        const SiteSourcePage page(source, code_page);
         const std::string marked = page.Marked();
         FUZZ_CHECK(WithoutNumbers(WithNamesAlike(marked)) ==
                    WithoutNumbers(WithNamesAlike(source)));

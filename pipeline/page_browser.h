@@ -49,18 +49,22 @@ class PageBrowser {
     // address of path, whatever fragment the page gave itself. False once the page went
     // elsewhere (a refresh, a redirect, a script that set its location) or without a browser.
     virtual bool ShowsPage(const std::u16string& path) const = 0;
+    // The engine's address of the document the main frame shows (where a page that left
+    // its temporary page went); empty without a browser.
+    virtual std::u16string MainFrameAddress() const = 0;
 };
 
 // Declares every method of PageBrowser as an override, in a class that implements them all.
-#define QUILLMOOR_PAGE_BROWSER_OVERRIDES                \
-    void Navigate(const std::u16string& path) override; \
-    void PickLanguage() override;                       \
-    void ScrollToBottom() override;                     \
-    void ScrollToMiddle() override;                     \
-    void ScrollToTop() override;                        \
-    void RetrieveMarkup() override;                     \
-    void ReplaceBrowser() override;                     \
-    bool IsReady() const override;                      \
-    bool ShowsPage(const std::u16string& path) const override
+#define QUILLMOOR_PAGE_BROWSER_OVERRIDES                       \
+    void Navigate(const std::u16string& path) override;        \
+    void PickLanguage() override;                              \
+    void ScrollToBottom() override;                            \
+    void ScrollToMiddle() override;                            \
+    void ScrollToTop() override;                               \
+    void RetrieveMarkup() override;                            \
+    void ReplaceBrowser() override;                            \
+    bool IsReady() const override;                             \
+    bool ShowsPage(const std::u16string& path) const override; \
+    std::u16string MainFrameAddress() const override
 
 }  // namespace quillmoor

@@ -10,6 +10,7 @@ namespace quillmoor {
 
 enum class PageOutcome {
     kStored,         // the result file was written
+    kRedirect,       // a page that only leads to another page of its site, stored as it is
     kSkipped,        // the page has no place for the widget; the browser was not used
     kNotCaptured,    // the markup never came within its limit; nothing was stored
     kNotTranslated,  // the widget did not translate the page; nothing was stored
@@ -20,6 +21,7 @@ enum class PageOutcome {
 // Every outcome with its short lower-case name for reports.
 inline constexpr EnumName<PageOutcome> kPageOutcomeNames[] = {
     {PageOutcome::kStored, "stored"},
+    {PageOutcome::kRedirect, "redirect"},
     {PageOutcome::kSkipped, "skipped"},
     {PageOutcome::kNotCaptured, "not captured"},
     {PageOutcome::kNotTranslated, "not translated"},

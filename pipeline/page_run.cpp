@@ -7,6 +7,7 @@
 
 #include "pipeline/current_widget_traces.h"
 #include "pipeline/language_catalogue.h"
+#include "pipeline/page_store.h"
 #include "pipeline/page_text.h"
 #include "pipeline/result_store.h"
 #include "platform/file_system.h"
@@ -31,48 +32,50 @@ PageRun::PageRun(PageBrowser& browser, RunClock& clock, MessagePump& pump, RunPr
 
 PageRunResult PageRun::TranslatePage(std::size_t language_index, const SourceNames& names,
                                      std::u16string_view result_root, LanguageProgress& progress) {
-    return TranslatePage(language_index, names,
-                         ResultTarget{ResultLayout::kPerPage, std::u16string(result_root), {}},
-                         progress);
+    PerPageStore store(result_root, code_page_);
+    return TranslatePage(language_index, names, store, progress);
 }
 
 PageRunResult PageRun::TranslatePage(std::size_t language_index, const SourceNames& names,
-                                     const ResultTarget& target, LanguageProgress& progress) {
+                                     PageStore& store, LanguageProgress& progress) {
     owner_.Check();
     const std::u16string& code = LanguageCodes().at(language_index);
     // The page keeps the form it was read in, so that its temporary page reaches the browser
     // as the source would.
-    SourcePage page = ReadSourcePage(names.SourcePath(), code_page_);
-    // A site's page is rebuilt against its source once translated.
-    const std::u16string source_text =
-        target.layout == ResultLayout::kSite ? page.text : std::u16string();
+    SourcePage page = store.PageToLoad(names);
 
     ++progress.counter;
     view_.ShowLanguageProgress(LanguageProgressText(progress.counter, progress.total));
     clock_.Sleep(kPollSleep);
 
-    // A site's page keeps its head: the snippet goes into the body.
-    std::optional<std::u16string> injected = target.layout == ResultLayout::kSite
-                                                 ? InjectWidgetInBody(std::move(page.text), code)
-                                                 : InjectWidget(std::move(page.text), code);
+    std::optional<std::u16string> injected = store.WithWidget(std::move(page.text), code);
     if (!injected) {
-        return {PageOutcome::kSkipped, BrowserState::kKept, {}, {}, {}};
+        return {PageOutcome::kSkipped, BrowserState::kKept, {}, {}, {}, {}};
     }
     const std::u16string temp_page = WriteTempPage(names.TempPagePath(), *injected, page.encoding);
     injected.reset();
 
-    const PageRunResult cancelled{PageOutcome::kCancelled, BrowserState::kKept, temp_page, {}, {}};
+    const PageRunResult cancelled{
+        PageOutcome::kCancelled, BrowserState::kKept, temp_page, {}, {}, {}};
     const auto not_translated = [&](std::string_view reason) {
         RemoveTempPage(temp_page);
         return PageRunResult{
-            PageOutcome::kNotTranslated, BrowserState::kKept, {}, std::string(reason), {}};
+            PageOutcome::kNotTranslated, BrowserState::kKept, {}, std::string(reason), {}, {}};
     };
     // Only the temporary page is captured: a page that went elsewhere (a refresh, a
-    // redirect, a script that set its location, perhaps to a private file) gives nothing.
+    // redirect, a script that set its location, perhaps to a private file) gives nothing,
+    // unless the store keeps it as a page that leads elsewhere.
     const auto left_its_page = [&] {
         RemoveTempPage(temp_page);
-        return PageRunResult{
-            PageOutcome::kNotCaptured, BrowserState::kKept, {}, std::string(kLeftPageReason), {}};
+        if (store.StoreRedirect(browser_.MainFrameAddress(), names, language_index)) {
+            return PageRunResult{PageOutcome::kRedirect, BrowserState::kKept, {}, {}, {}, {}};
+        }
+        return PageRunResult{PageOutcome::kNotCaptured,
+                             BrowserState::kKept,
+                             {},
+                             std::string(kLeftPageReason),
+                             {},
+                             {}};
     };
     const bool fast = timings_.waits == WaitTiming::kFast;
     page_ = temp_page;
@@ -154,7 +157,7 @@ PageRunResult PageRun::TranslatePage(std::size_t language_index, const SourceNam
         // (a script that never yields), so the browser is replaced before the next run;
         // the temporary page goes first, so the new browser cannot load it again.
         RemoveTempPage(temp_page);
-        return {PageOutcome::kNotCaptured, ReplaceBrowser(), {}, {}, {}};
+        return {PageOutcome::kNotCaptured, ReplaceBrowser(), {}, {}, {}, {}};
     }
 
     if (!browser_.ShowsPage(temp_page)) {
@@ -170,16 +173,7 @@ PageRunResult PageRun::TranslatePage(std::size_t language_index, const SourceNam
     }
     StoredResult stored;
     try {
-        switch (target.layout) {
-            case ResultLayout::kSite:
-                stored = StoreSitePage(std::move(markup), source_text,
-                                       ResultPlaceFor(target, names, code), code, code_page_);
-                break;
-            case ResultLayout::kPerPage:
-                stored =
-                    StoreResult(std::move(markup), names, language_index, target.root, code_page_);
-                break;
-        }
+        stored = store.Store(std::move(markup), names, language_index);
     } catch (const FileSystemError&) {
         // A failed store (a full disk, say) must not leave the page beside its source.
         RemoveTempPage(temp_page);
@@ -187,8 +181,9 @@ PageRunResult PageRun::TranslatePage(std::size_t language_index, const SourceNam
     }
     signals_.SetCapturedHtml(std::move(stored.markup));
     RemoveTempPage(temp_page);
-    PageRunResult result{PageOutcome::kStored, BrowserState::kKept, {}, {}, {}};
+    PageRunResult result{PageOutcome::kStored, BrowserState::kKept, {}, {}, {}, {}};
     result.passed_over = std::move(stored.passed_over);
+    result.script_made_texts = stored.script_made_texts;
     return result;
 }
 

@@ -16,6 +16,7 @@
 #include "pipeline/message_pump.h"
 #include "pipeline/page_browser.h"
 #include "pipeline/page_outcome.h"
+#include "pipeline/page_store.h"
 #include "pipeline/result_layout.h"
 #include "pipeline/run_clock.h"
 #include "pipeline/run_progress_view.h"
@@ -94,6 +95,9 @@ struct PageRunResult {
     // The entries of the page's resource folder that storing passed over (kStored only): links
     // that lead out of the page's folder or round in a circle.
     std::vector<PassedOverEntry> passed_over;
+    // The texts of what the page's scripts made that the stored page leaves to the scripts
+    // (kStored by a store that keeps only the source's own markup; nothing otherwise).
+    std::optional<std::size_t> script_made_texts;
 };
 
 // The per-file progress of the batch: the ticked languages reached so far for the current
@@ -156,11 +160,12 @@ class PageRun {
     PageRunResult TranslatePage(std::size_t language_index, const SourceNames& names,
                                 std::u16string_view result_root, LanguageProgress& progress);
 
-    // The same run, storing the result where target says: in the site layout the page is
-    // made the page a translated site publishes (see StoreSitePage) and no resource folder
-    // is copied.
+    // The same run with the page taken from store and the result stored there (the
+    // command line's site layout has a store of its own). A page that went elsewhere is
+    // a redirect (kRedirect) instead of not captured where the store kept it as one (see
+    // PageStore::StoreRedirect); the temporary page is removed then too.
     PageRunResult TranslatePage(std::size_t language_index, const SourceNames& names,
-                                const ResultTarget& target, LanguageProgress& progress);
+                                PageStore& store, LanguageProgress& progress);
 
     // Dispatches the waiting messages.
     void Pump();

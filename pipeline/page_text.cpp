@@ -17,19 +17,34 @@ constexpr std::size_t kSnippetRoomUnits = 1024;
 // Names tried for a temporary page before giving up.
 constexpr unsigned kTempPageNameAttempts = 100;
 
-}  // namespace
-
-SourcePage ReadSourcePage(const std::u16string& path, const AnsiCodePage& code_page) {
+// The source page of the bytes that feed gives a decoder; read again in the legacy code page
+// where they are not UTF-8 (rather than keep every byte of every page for the rare one).
+template <class Feed>
+SourcePage DecodeFrom(const AnsiCodePage& code_page, const Feed& feed) {
     PageTextDecoder decoder(code_page, kSnippetRoomUnits);
-    ReadFileContent(path, kMaxPageFileBytes, decoder);
+    feed(decoder);
     std::u16string text = decoder.Finish();
     const AnsiCodePage* const legacy = LegacyPageCodePage();
     if (decoder.FoundInvalidUtf8() && legacy != nullptr) {
-        // Read again rather than keep every byte of every page for the rare one.
-        return ReadSourcePage(path, *legacy);
+        return DecodeFrom(*legacy, feed);
     }
     return {std::move(text), decoder.FoundByteOrderMark() ? PageEncoding::Utf8WithMark()
                                                           : PageEncoding::InCodePage(code_page)};
+}
+
+}  // namespace
+
+SourcePage ReadSourcePage(const std::u16string& path, const AnsiCodePage& code_page) {
+    return DecodeFrom(code_page, [&](PageTextDecoder& decoder) {
+        ReadFileContent(path, kMaxPageFileBytes, decoder);
+    });
+}
+
+SourcePage DecodeSourcePage(std::string_view bytes, const AnsiCodePage& code_page) {
+    return DecodeFrom(code_page, [&](PageTextDecoder& decoder) {
+        decoder.Expect(bytes.size());
+        decoder.Take(bytes);
+    });
 }
 
 std::u16string ReadPageText(const std::u16string& path, const AnsiCodePage& code_page) {

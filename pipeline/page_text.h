@@ -31,6 +31,10 @@ struct SourcePage {
 SourcePage ReadSourcePage(const std::u16string& path,
                           const AnsiCodePage& code_page = AnsiCodePage::System());
 
+// ReadSourcePage of a page's bytes in hand.
+SourcePage DecodeSourcePage(std::string_view bytes,
+                            const AnsiCodePage& code_page = AnsiCodePage::System());
+
 // The text of ReadSourcePage(path, code_page).
 std::u16string ReadPageText(const std::u16string& path,
                             const AnsiCodePage& code_page = AnsiCodePage::System());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,9 @@ struct StoredResult {
     std::u16string markup;
     // The entries of the resource folder that were not copied (see CopyFolder).
     std::vector<PassedOverEntry> passed_over;
+    // The texts of what the page's scripts made, left out of the stored page for the
+    // scripts to make again (a site page, made of its source); nothing otherwise.
+    std::optional<std::size_t> script_made_texts;
 };
 
 // Cleans markup of the widget's traces and stores it as the result of the source file in
@@ -44,14 +48,5 @@ struct StoredResult {
 StoredResult StoreResult(std::u16string markup, const SourceNames& names,
                          std::size_t language_index, std::u16string_view result_root,
                          const AnsiCodePage& code_page = AnsiCodePage::System());
-
-// Cleans markup of the widget's traces, makes it the page a translated site publishes (see
-// CleanSitePage, against source_text, the source page as read) and stores it at place.page,
-// its folders created as needed. The site's other files (the page's resource folder among
-// them) are mirrored apart from the pages. Throws FileSystemError when the page cannot be
-// written; an earlier result then stays as it was.
-StoredResult StoreSitePage(std::u16string markup, std::u16string_view source_text,
-                           const ResultPlace& place, std::u16string_view language_code,
-                           const AnsiCodePage& code_page = AnsiCodePage::System());
 
 }  // namespace quillmoor

@@ -947,7 +947,7 @@ class Splicer {
 
 }  // namespace
 
-struct SourcePage::Parse {
+struct SiteSourcePage::Parse {
     Parse(std::string_view source, const AnsiCodePage& code_page)
         : text(source, code_page), tree(text.Utf8()), numbering(tree) {}
 
@@ -956,10 +956,10 @@ struct SourcePage::Parse {
     const SourceNumbering numbering;
 };
 
-SourcePage::SourcePage(std::string_view source, const AnsiCodePage& code_page)
+SiteSourcePage::SiteSourcePage(std::string_view source, const AnsiCodePage& code_page)
     : parse_(std::make_unique<const Parse>(source, code_page)) {}
 
-SourcePage::~SourcePage() = default;
+SiteSourcePage::~SiteSourcePage() = default;
 
 namespace {
 
@@ -986,7 +986,7 @@ void CollectOwnNumberAttributes(const SourceText& text, const MarkupTree& tree,
 
 }  // namespace
 
-std::string SourcePage::Marked() const {
+std::string SiteSourcePage::Marked() const {
     const SourceNumbering& numbering = parse_->numbering;
     // A number attribute the source writes itself would lead the live document astray: in
     // the marked page its name loses its last letter to '_' (the same length, so that a
@@ -1022,19 +1022,24 @@ std::string SourcePage::Marked() const {
     return marked;
 }
 
-SplicedPage SourcePage::Splice(std::string_view live_document,
-                               std::u16string_view language_code) const {
+SplicedPage SiteSourcePage::Splice(std::string_view live_document,
+                                   std::u16string_view language_code) const {
     Splicer splicer(parse_->text, parse_->tree, parse_->numbering, live_document);
     return splicer.Splice(language_code);
 }
 
+std::string SiteSourcePage::Relabelled(std::u16string_view language_code) const {
+    // Against an empty document no element has a translation: only the root changes.
+    return Splice(std::string_view(), language_code).bytes;
+}
+
 std::string MarkSourceElements(std::string_view source, const AnsiCodePage& code_page) {
-    return SourcePage(source, code_page).Marked();
+    return SiteSourcePage(source, code_page).Marked();
 }
 
 SplicedPage SpliceTranslation(std::string_view source, const AnsiCodePage& code_page,
                               std::string_view live_document, std::u16string_view language_code) {
-    return SourcePage(source, code_page).Splice(live_document, language_code);
+    return SiteSourcePage(source, code_page).Splice(live_document, language_code);
 }
 
 }  // namespace quillmoor

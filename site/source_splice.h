@@ -35,15 +35,15 @@ struct SplicedPage {
 
 // A source page, parsed once for its marked form and for the splice of each language's
 // translation. Immutable once made: its methods may run on several threads at once.
-class SourcePage {
+class SiteSourcePage {
   public:
     // source is a page's bytes (kept by reference: they must outlive this object), read in
     // code_page unless a UTF-8 byte order mark starts them, and in windows-1252 when
     // code_page is UTF-8 and they are not valid UTF-8, as the browser reads them. Throws
     // std::invalid_argument for a page in UTF-16.
-    SourcePage(std::string_view source, const AnsiCodePage& code_page);
-    ~SourcePage();
-    QUILLMOOR_NO_COPY(SourcePage);
+    SiteSourcePage(std::string_view source, const AnsiCodePage& code_page);
+    ~SiteSourcePage();
+    QUILLMOOR_NO_COPY(SiteSourcePage);
 
     // The source with ` data-quillmoor-n="N"` written after the tag name of each start tag
     // that makes an element, N counting from 1 in the order of the tags in the bytes. Tags
@@ -74,15 +74,20 @@ class SourcePage {
     // between others) keeps its source text.
     SplicedPage Splice(std::string_view live_document, std::u16string_view language_code) const;
 
+    // The source as it is but for the root element's lang (and xml:lang, where the source
+    // has it) and dir, set as Splice sets them: a page kept in a language tree untranslated
+    // (a page that only leads elsewhere).
+    std::string Relabelled(std::u16string_view language_code) const;
+
   private:
     struct Parse;
     std::unique_ptr<const Parse> parse_;
 };
 
-// SourcePage(source, code_page).Marked(), for a single use.
+// SiteSourcePage(source, code_page).Marked(), for a single use.
 std::string MarkSourceElements(std::string_view source, const AnsiCodePage& code_page);
 
-// SourcePage(source, code_page).Splice(live_document, language_code), for a single use.
+// SiteSourcePage(source, code_page).Splice(live_document, language_code), for a single use.
 SplicedPage SpliceTranslation(std::string_view source, const AnsiCodePage& code_page,
                               std::string_view live_document, std::u16string_view language_code);
 

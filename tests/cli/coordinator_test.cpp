@@ -267,11 +267,11 @@ TEST_F(CoordinatorTest, LinesThatAnswerNothingAreIgnored) {
         "nonsense",
         "",
         "ready",
-        "result\t999\tstored\tnone\t5\t",    // another task's number
-        "result\t%n\tmelted\tnone\t5\t",     // an unknown outcome
-        "result\t%n\tstored\tnone\t5",       // a field missing
-        "result\t%n\tstored\tnone\tsoon\t",  // a time that is no number
-        "task\t%n\t/a/\tx.html\t/o/\t0",     // a task sent back
+        "result\t999\tstored\tnone\t5\t\t",    // another task's number
+        "result\t%n\tmelted\tnone\t5\t\t",     // an unknown outcome
+        "result\t%n\tstored\tnone\t5\t",       // a field missing
+        "result\t%n\tstored\tnone\tsoon\t\t",  // a time that is no number
+        "task\t%n\t/a/\tx.html\t/o/\t0",       // a task sent back
     };
     for (const char* line : noise) {
         SCOPED_TRACE(line);

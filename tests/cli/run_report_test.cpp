@@ -86,6 +86,7 @@ TEST(RunReport, TheReportListsEveryRecordInPlanOrder) {
         Record(4, "b.html", fr, PageOutcome::kNotCaptured, SkipReason::kNone, "", 120999),
     };
     records[1].warnings = {"Passed over \"/site/a_files/x\": out", "second"};
+    records[1].script_made_texts = 3;
     CliOptions options;
     options.languages = {fr, zh};
     options.parallel = 2;
@@ -109,6 +110,7 @@ TEST(RunReport, TheReportListsEveryRecordInPlanOrder) {
   },
   "summary": {
     "stored": 1,
+    "redirects": 0,
     "already_stored": 1,
     "skipped": 1,
     "not_captured": 1,
@@ -124,7 +126,7 @@ TEST(RunReport, TheReportListsEveryRecordInPlanOrder) {
     {"folder": "site/locked", "reason": "cannot be read: Permission denied"}
   ],
   "pages": [
-    {"file": "a.html", "source": "/site/a.html", "language": "fr", "result": "/out/a.html/fr/a.html", "outcome": "stored", "warnings": ["Passed over \"/site/a_files/x\": out", "second"], "seconds": 2.404},
+    {"file": "a.html", "source": "/site/a.html", "language": "fr", "result": "/out/a.html/fr/a.html", "outcome": "stored", "warnings": ["Passed over \"/site/a_files/x\": out", "second"], "script_made_texts": 3, "seconds": 2.404},
     {"file": "a.html", "source": "/site/a.html", "language": "zh-CN", "result": "/out/a.html/zh-CN/a.html", "outcome": "already stored", "seconds": 0.000},
     {"file": "né.html", "source": "/site/né.html", "language": "fr", "result": null, "outcome": "skipped", "reason": "no place for the widget", "seconds": 0.001},
     {"file": "né.html", "source": "/site/né.html", "language": "zh-CN", "result": null, "outcome": "not translated", "reason": "the widget's language menu never appeared", "seconds": 61.000},
@@ -170,6 +172,8 @@ TEST(RunReport, CountsAndExitCodes) {
         int exit_code;
     } cases[] = {
         {"all stored or stored before", {stored, already}, 2, 0},
+        // A page that only leads to another page of its site is done as it is.
+        {"a redirect page", {stored, Record(1, "a", fr, PageOutcome::kRedirect)}, 2, 0},
         {"nothing planned", {}, 0, 0},
         {"one not run", {stored, already}, 3, 1},
         // A fragment without a place for the widget does not fail a site's build.

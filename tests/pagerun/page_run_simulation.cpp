@@ -80,6 +80,13 @@ bool ScriptedBrowser::ShowsPage(const std::u16string& path) const {
              simulation_.Now() >= *navigated_at_ + *leaves_page_after_navigate);
 }
 
+std::u16string ScriptedBrowser::MainFrameAddress() const {
+    if (!ready_ || paths_.empty()) {
+        return {};
+    }
+    return ShowsPage(paths_.back()) ? u"file://" + paths_.back() : left_for;
+}
+
 void ScriptedBrowser::Navigate(const std::u16string& path) {
     Note("navigate");
     paths_.push_back(path);

@@ -121,6 +121,8 @@ class ScriptedBrowser final : public PageBrowser {
     static std::u16string BatchPage(std::size_t number);
     // When set, the page goes elsewhere this long after Navigate (ShowsPage turns false).
     std::optional<Ms> leaves_page_after_navigate;
+    // Where it goes then (MainFrameAddress).
+    std::u16string left_for = u"https://example.com/";
     // When set, each delivery (still at delivery's delay) brings the document as this gives
     // it at the moment the markup was asked for: a page that changes while it is sampled.
     std::function<std::u16string(Timestamp)> document;

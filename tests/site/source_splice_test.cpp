@@ -367,7 +367,7 @@ TEST(SourceSpliceTest, ARunWithoutLiveTextKeepsItsOwn) {
 // One parse of the source serves every language; each splice starts afresh.
 TEST(SourceSpliceTest, OneSourcePageSplicesEachLanguage) {
     const std::string source = "<p>Hello <b>you</b></p>";
-    const SourcePage page(source, AnsiCodePage::ForCodePage(65001));
+    const SiteSourcePage page(source, AnsiCodePage::ForCodePage(65001));
     EXPECT_EQ(page.Marked(), Live("<p #1>Hello <b #2>you</b></p>"));
     const SplicedPage french = page.Splice(
         Live("<html><head></head><body><p #1>{Bonjour} <b #2>{toi}</b></p></body></html>"), u"fr");

@@ -82,6 +82,9 @@ class EnginePageBrowser final : public PageBrowser {
         return IsReady() &&
                IsSameDocumentAddress(session_.Address(browser_), EngineAddressOf(path));
     }
+    std::u16string MainFrameAddress() const override {
+        return IsReady() ? session_.Address(browser_) : std::u16string();
+    }
 
   private:
     void Run(std::u16string_view script) {
