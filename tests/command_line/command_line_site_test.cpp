@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -45,7 +46,8 @@ const char kStyle[] =
 // A page of the site at depth levels below its top, linking the shared files and the other
 // pages through relative links.
 std::string SitePage(const std::string& title, const std::string& up, const std::string& more) {
-    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+    return "<!DOCTYPE html>\n<html lang=\"en\" data-standin-full>\n<head>\n<meta "
+           "charset=\"utf-8\">\n<title>" +
            title + "</title>\n<link rel=\"stylesheet\" href=\"" + up +
            "css/site.css\">\n<script src=\"" + up +
            "js/app.js\"></script>\n</head>\n<body>\n<header><img src=\"" + up +
@@ -54,6 +56,54 @@ std::string SitePage(const std::string& title, const std::string& up, const std:
            "index.html\">Home</a> <a href=\"" + up +
            "docs/guide.html#start\">Guide</a> <a href=\"" + up +
            "blog/post.html?from=here\">Post</a></p>\n" + more + "</main>\n</body>\n</html>\n";
+}
+
+// The site's script, as generators write them: it marks the root, fills the side bar and
+// adds a button to each code block when the page loads. None of it may be stored.
+const char kScript[] =
+    "document.documentElement.dataset.app = 'on';\n"
+    "document.documentElement.classList.add('js');\n"
+    "addEventListener('DOMContentLoaded', function () {\n"
+    "  document.querySelector('.side').innerHTML = '<a href=\"#\">Sidebar link</a>';\n"
+    "  document.querySelectorAll('pre').forEach(function (pre) {\n"
+    "    var button = document.createElement('button');\n"
+    "    button.textContent = 'Copy code';\n"
+    "    pre.appendChild(button);\n"
+    "  });\n"
+    "});\n";
+
+// A picture of one pixel: the pages' images load, so that their translated alt texts never
+// show in their place.
+const std::string kPicture(
+    "\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00"
+    "\x01\x08\x02\x00\x00\x00\x90\x77\x53\xDE\x00"
+    "\x00\x00\x0C\x49\x44\x41\x54\x78\x9C\x63\x30\x4E\x9B\x09\x00\x02\x02\x01\x33\x56\x87\xE2\x54"
+    "\x00"
+    "\x00\x00\x00\x49\x45\x4E\x44\xAE\x42\x60\x82",
+    69);
+
+// A page that only leads to another page of its site, as book generators write them.
+const char kRedirectPage[] =
+    "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<meta http-equiv=\"refresh\" "
+    "content=\"0; URL=../docs/guide.html\">\n<script>location.replace('../docs/guide.html');"
+    "</script>\n</head>\n<body>\n<p>Redirecting to <a href=\"../docs/guide.html\">the guide"
+    "</a>.</p>\n</body>\n</html>\n";
+
+// The tags of a page, sorted: the same for a source and its translation when nothing but
+// text changed (the widget may move the elements of a sentence, not make or change them).
+// The root element and the alternate links, which the site output sets, are left out.
+std::vector<std::string> SortedTagsOf(const std::string& page) {
+    std::vector<std::string> tags;
+    static const std::regex tag("<[^>]*>");
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), tag);
+         it != std::sregex_iterator(); ++it) {
+        const std::string text = it->str();
+        if (!text.starts_with("<html") && !text.starts_with("<link rel=\"alternate\"")) {
+            tags.push_back(text);
+        }
+    }
+    std::sort(tags.begin(), tags.end());
+    return tags;
 }
 
 // The relative addresses (href, src) of a page, without those that leave the site.
@@ -94,15 +144,19 @@ class CommandLineSiteTest : public ::testing::Test {
         WriteBytes(site_ / "docs" / "guide.html",
                    SitePage("Guide", "../",
                             "<p id=\"start\"><img src=\"guide_files/step.png\" alt=\"Step\" "
-                            "width=\"20\" height=\"20\"></p>\n"));
+                            "title=\"A step\" width=\"20\" height=\"20\"></p>\n"
+                            "<p data-standin-reorder>First <b>bold</b>, then "
+                            "<i class=\"x\">italic</i>.</p>\n<pre>make all</pre>\n"));
+        fs::create_directories(site_ / "old");
+        WriteBytes(site_ / "old" / "guide.html", kRedirectPage);
         WriteBytes(site_ / "blog" / "post.html", SitePage("Post", "../", ""));
         // A fragment that other pages include: no place for the widget, kept as it is.
         WriteBytes(site_ / "parts" / "nav.html", "<nav><a href=\"../index.html\">Home</a></nav>\n");
         WriteBytes(site_ / "css" / "site.css", kStyle);
-        WriteBytes(site_ / "js" / "app.js", "document.documentElement.dataset.app = 'on';\n");
-        WriteBytes(site_ / "img" / "logo.png", "logo");
+        WriteBytes(site_ / "js" / "app.js", kScript);
+        WriteBytes(site_ / "img" / "logo.png", kPicture);
         WriteBytes(site_ / "img" / "bg.png", "bg");
-        WriteBytes(site_ / "docs" / "guide_files" / "step.png", "step");
+        WriteBytes(site_ / "docs" / "guide_files" / "step.png", kPicture);
         // A link out of the site: never mirrored.
         WriteBytes(folder_.Root() / "private.txt", "private");
         fs::create_symlink(folder_.Root() / "private.txt", site_ / "img" / "leak.png");
@@ -162,6 +216,42 @@ class CommandLineSiteTest : public ::testing::Test {
         return tree;
     }
 
+    // The page at path of the site as stored in the language with code: the source's bytes
+    // with the text translated, nothing of the widget, nothing the site's script made.
+    void ExpectSourceWithTextTranslated(const fs::path& out, const std::string& code,
+                                        const std::string& path) const {
+        SCOPED_TRACE(code + "/" + path);
+        const std::string bytes = ReadBytes(out / code / path);
+        for (const char* trace : kWidgetTraces) {
+            EXPECT_THAT(bytes, Not(HasSubstr(trace)));
+        }
+        for (const char* made : {"Sidebar link", "Copy code", "\"js\"", "data-app"}) {
+            EXPECT_THAT(bytes, Not(HasSubstr(made)));
+        }
+        std::string untranslated_attributes = bytes;
+        const std::string prefix = "=\"[" + code + "] ";
+        for (std::size_t at; (at = untranslated_attributes.find(prefix)) != std::string::npos;) {
+            untranslated_attributes.replace(at, prefix.size(), "=\"");
+        }
+        EXPECT_EQ(SortedTagsOf(untranslated_attributes), SortedTagsOf(ReadBytes(site_ / path)));
+        EXPECT_THAT(bytes, HasSubstr("[" + code + "] A short text."));
+        EXPECT_THAT(bytes, HasSubstr("<title>[" + code + "] "));
+        std::smatch root;
+        ASSERT_TRUE(std::regex_search(bytes, root, std::regex("<html[^>]*>")));
+        EXPECT_THAT(root.str(), HasSubstr("lang=\"" + code + "\""));
+        EXPECT_THAT(root.str(), HasSubstr(" data-standin-full"));
+        EXPECT_EQ(root.str().find("dir=\"rtl\"") != std::string::npos, code == "ar");
+        if (path == "docs/guide.html") {
+            EXPECT_THAT(bytes,
+                        HasSubstr("alt=\"[" + code + "] Step\" title=\"[" + code + "] A step\""));
+            // The widget's order of the sentence's elements, each as the source writes it.
+            const std::size_t italic = bytes.find("<i class=\"x\">[" + code + "] italic</i>");
+            const std::size_t bold = bytes.find("<b>[" + code + "] bold</b>");
+            EXPECT_NE(italic, std::string::npos);
+            EXPECT_LT(italic, bold);
+        }
+    }
+
     TestFolder folder_;
     const fs::path site_ = folder_.Root() / "site";
     std::unique_ptr<WidgetStandinServer> standin_;
@@ -181,9 +271,9 @@ TEST_F(CommandLineSiteTest, EachLanguageTreeIsTheWholeSiteWithCleanPagesAndLinks
     }
     for (const std::string code : {"fr", "ar"}) {
         SCOPED_TRACE(code);
-        for (const char* file :
-             {"index.html", "docs/guide.html", "blog/post.html", "parts/nav.html", "css/site.css",
-              "js/app.js", "img/logo.png", "img/bg.png", "docs/guide_files/step.png"}) {
+        for (const char* file : {"index.html", "docs/guide.html", "blog/post.html",
+                                 "old/guide.html", "parts/nav.html", "css/site.css", "js/app.js",
+                                 "img/logo.png", "img/bg.png", "docs/guide_files/step.png"}) {
             EXPECT_EQ(files.count(code + "/" + file), 1u) << file;
         }
         EXPECT_EQ(files.count(code + "/img/leak.png"), 0u);
@@ -202,21 +292,21 @@ TEST_F(CommandLineSiteTest, EachLanguageTreeIsTheWholeSiteWithCleanPagesAndLinks
             EXPECT_TRUE(fs::is_regular_file(target)) << link;
             EXPECT_TRUE(target.string().starts_with((out / code).string() + "/")) << link;
         }
-        if (name.ends_with("nav.html")) {
+        const std::string path = name.substr(name.find('/') + 1);
+        if (path == "parts/nav.html") {
             continue;
         }
-        for (const char* trace : kWidgetTraces) {
-            EXPECT_THAT(bytes, Not(HasSubstr(trace)));
+        if (path == "old/guide.html") {
+            // Kept as it is, in its language.
+            std::string kept = bytes;
+            kept.replace(kept.find("<html"),
+                         kept.find('>', kept.find("<html")) - kept.find("<html") + 1, "<html>");
+            EXPECT_EQ(kept, kRedirectPage);
+            EXPECT_THAT(bytes, HasSubstr("lang=\"" + code + "\""));
+            continue;
         }
-        EXPECT_THAT(bytes, HasSubstr("[" + code + "] A short text."));
+        ExpectSourceWithTextTranslated(out, code, path);
         const std::string head = bytes.substr(0, bytes.find("</head>"));
-        EXPECT_THAT(head, HasSubstr("<meta charset=\"utf-8\">"));
-        EXPECT_THAT(head, HasSubstr("<title>"));
-        EXPECT_THAT(head, HasSubstr("css/site.css\">"));
-        EXPECT_THAT(bytes.substr(bytes.find("</head>")), Not(HasSubstr("<title>")));
-        EXPECT_THAT(bytes, HasSubstr(code == "ar" ? "<html lang=\"ar\" dir=\"rtl\">"
-                                                  : "<html lang=\"fr\">"));
-        const std::string path = name.substr(name.find('/') + 1);
         for (const std::string& line :
              {"hreflang=\"x-default\" href=\"https://example.org/docs/" + path + "\"",
               "hreflang=\"ar\" href=\"https://example.org/docs/ar/" + path + "\"",
@@ -228,11 +318,38 @@ TEST_F(CommandLineSiteTest, EachLanguageTreeIsTheWholeSiteWithCleanPagesAndLinks
     EXPECT_EQ(report.at("options").at("layout"), "site");
     ASSERT_EQ(report.at("language_trees").size(), 2u);
     for (const Json& language : report.at("language_trees")) {
-        EXPECT_EQ(language.at("stored"), 3) << language;
+        EXPECT_EQ(language.at("stored"), 4) << language;
         EXPECT_EQ(language.at("not_stored"), 0) << language;
         EXPECT_EQ(language.at("mirrored").at("complete"), true) << language;
     }
     EXPECT_EQ(OutcomesOf("first").at("parts/nav.html fr"), "skipped");
+    EXPECT_EQ(OutcomesOf("first").at("old/guide.html ar"), "redirect");
+    EXPECT_EQ(report.at("summary").at("redirects"), 2);
+    // What the script made is left to it, and the report says how much.
+    for (const Json& page : report.at("pages")) {
+        if (page.at("file").get<std::string>().ends_with("docs/guide.html")) {
+            EXPECT_GE(page.at("script_made_texts").get<int>(), 2) << page;
+        }
+    }
+
+    // A page that leads out of its site is not a redirect page: nothing is stored.
+    const fs::path away = folder_.Root() / "away";
+    fs::create_directories(away);
+    WriteBytes(away / "away.html",
+               "<html><head><script>location.replace('../private.html')</script></head>"
+               "<body><p>Away</p></body></html>");
+    WriteBytes(folder_.Root() / "private.html", "<html><body><p>Private</p></body></html>");
+    std::vector<std::string> arguments = {
+        away.string(), "--lang",      "fr", "--out", (folder_.Root() / "away-out").string(),
+        "--report",    Report("away")};
+    for (const std::string& engine_switch : standin_->EngineSwitches()) {
+        arguments.push_back("--engine-switch=" + engine_switch);
+    }
+    arguments.push_back("--engine-switch=" + marker_);
+    const CliRun left = RunCli(arguments, folder_.Root() / "away.log");
+    EXPECT_EQ(left.exit_code, 1) << left.output;
+    EXPECT_EQ(OutcomesOf("away").begin()->second, "not captured");
+    EXPECT_FALSE(fs::exists(folder_.Root() / "away-out" / "fr" / "away.html"));
 }
 
 TEST_F(CommandLineSiteTest, LaterRunsRedoOnlyWhatChangedRemoveWhatLeftAndGoOnAfterAStop) {
@@ -345,8 +462,13 @@ std::string RenderedBoxes(const fs::path& path, const fs::path& picture, const f
 }
 
 TEST_F(CommandLineSiteTest, ATranslatedPageRendersWithTheLayoutOfItsSource) {
+    // The current generation of the widget, which wraps every text it translates.
+    standin_->SetMode(WidgetStandinServer::kCurrentGeneration);
     const fs::path out = folder_.Root() / "out";
     ASSERT_EQ(Run(out, "first").exit_code, 0);
+    for (const std::string code : {"fr", "ar"}) {
+        ExpectSourceWithTextTranslated(out, code, "docs/guide.html");
+    }
     const fs::path pictures = fs::path(QUILLMOOR_SCREENSHOT_DIR) / "site";
     fs::create_directories(pictures);
     const fs::path profile = folder_.Root() / "render-profile";

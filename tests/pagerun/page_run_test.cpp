@@ -506,6 +506,50 @@ TEST_F(PageRunTest, APageThatLeavesItsTemporaryAddressIsNeverCaptured) {
     }
 }
 
+// A store that keeps a page that went elsewhere as a redirect page, noting where it went.
+class RedirectKeepingStore final : public PageStore {
+  public:
+    RedirectKeepingStore(std::u16string_view root, const AnsiCodePage& code_page)
+        : pages_(root, code_page) {}
+    SourcePage PageToLoad(const SourceNames& names) override { return pages_.PageToLoad(names); }
+    std::optional<std::u16string> WithWidget(std::u16string text,
+                                             std::u16string_view code) override {
+        return pages_.WithWidget(std::move(text), code);
+    }
+    StoredResult Store(std::u16string markup, const SourceNames& names,
+                       std::size_t language_index) override {
+        return pages_.Store(std::move(markup), names, language_index);
+    }
+    bool StoreRedirect(std::u16string_view address, const SourceNames&, std::size_t) override {
+        addresses.emplace_back(address);
+        return true;
+    }
+    std::vector<std::u16string> addresses;
+
+  private:
+    PerPageStore pages_;
+};
+
+TEST_F(PageRunTest, APageThatLeavesForAPlaceItsStoreKeepsIsARedirect) {
+    for (const WaitTiming timing : {WaitTiming::kFull, WaitTiming::kFast}) {
+        OwnRun own(view_, western_);
+        own.run.SetTimings({timing, kDefaultSettlePeriod});
+        own.browser.leaves_page_after_navigate = Ms(1600);
+        own.browser.left_for = u"file:///site/new/place.html";
+        const std::u16string root = Root();
+        RedirectKeepingStore store(root, western_);
+
+        const PageRunResult result = own.run.TranslatePage(kFrench, Source(), store, progress_);
+
+        EXPECT_EQ(result.outcome, PageOutcome::kRedirect);
+        EXPECT_EQ(result.reason, "");
+        EXPECT_EQ(result.browser, BrowserState::kKept);
+        EXPECT_THAT(store.addresses, ElementsAre(u"file:///site/new/place.html"));
+        EXPECT_FALSE(fs::exists(TempPage()));
+        EXPECT_FALSE(fs::exists(ResultFile()));
+    }
+}
+
 TEST_F(PageRunTest, FileSystemErrorsEndTheRun) {
     // A source file that cannot be read: nothing moves.
     const SourceNames missing(folder_.Path(u"site") + SeparatorOf(kNativePathStyle),

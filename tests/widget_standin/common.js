@@ -104,9 +104,31 @@ function translateAfterClick(mark, markTranslated, addFrames) {
   }, Math.max(50, PACE.batch_gap_ms));
 }
 
-// Marks the root element as translated into code, as the widget does.
+// Marks the root element as translated into code, as the widget does. A page whose root
+// element has data-standin-full gets more of what the real widget does, once: its title and
+// the attributes the widget translates (title, alt, placeholder, aria-label) are marked
+// too, and the elements of each element with data-standin-reorder change places, as a
+// language with another word order puts them.
 function markRootTranslated(code) {
-  document.documentElement.classList.add(RTL_CODES[code] ? 'translated-rtl' : 'translated-ltr');
+  var root = document.documentElement;
+  root.classList.add(RTL_CODES[code] ? 'translated-rtl' : 'translated-ltr');
+  if (!root.hasAttribute('data-standin-full') || root.hasAttribute('data-standin-done')) return;
+  root.setAttribute('data-standin-done', '');
+  var prefix = '[' + code + '] ';
+  document.title = prefix + document.title;
+  document.body.querySelectorAll('[title], [alt], [placeholder], [aria-label]').forEach(
+      function (element) {
+        if (isSkipped(element)) return;
+        ['title', 'alt', 'placeholder', 'aria-label'].forEach(function (name) {
+          if (element.hasAttribute(name)) {
+            element.setAttribute(name, prefix + element.getAttribute(name));
+          }
+        });
+      });
+  document.body.querySelectorAll('[data-standin-reorder]').forEach(function (element) {
+    var children = Array.prototype.slice.call(element.children);
+    for (var i = children.length - 1; i >= 0; i--) element.appendChild(children[i]);
+  });
 }
 
 function frameAddress(name, code, part) {
