@@ -52,7 +52,8 @@ PageRunResult PageRun::TranslatePage(std::size_t language_index, const SourceNam
     if (!injected) {
         return {PageOutcome::kSkipped, BrowserState::kKept, {}, {}, {}, {}};
     }
-    const std::u16string temp_page = WriteTempPage(names.TempPagePath(), *injected, page.encoding);
+    const std::u16string temp_page =
+        WriteTempPage(store.TempPageFor(names, language_index), *injected, page.encoding);
     injected.reset();
 
     const PageRunResult cancelled{

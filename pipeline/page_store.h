@@ -23,6 +23,15 @@ class PageStore {
     // read.
     virtual SourcePage PageToLoad(const SourceNames& names) = 0;
 
+    // Where the temporary page of names in the language at language_index goes, its folder
+    // made: a folder in which the page's relative addresses lead where the source's do.
+    // Beside the source unless the store has a place of its own. Throws FileSystemError
+    // when the folder cannot be made.
+    virtual std::u16string TempPageFor(const SourceNames& names, std::size_t language_index) {
+        (void)language_index;
+        return names.TempPagePath();
+    }
+
     // The page text with the widget for language_code written in; nothing when the page
     // has no place for it.
     virtual std::optional<std::u16string> WithWidget(std::u16string page_text,

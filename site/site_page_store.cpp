@@ -110,6 +110,13 @@ SourcePage SitePageStore::PageToLoad(const SourceNames& names) {
     return DecodeSourcePage(Source(names).Marked(), code_page_);
 }
 
+std::u16string SitePageStore::TempPageFor(const SourceNames& names, std::size_t language_index) {
+    const ResultPlace place =
+        SiteResultPlace(out_folder_, site_path_, LanguageCodes().at(language_index));
+    MakeDirectories(place.language_folder);
+    return JoinPath(place.language_folder, FileNameOf(names.TempPagePath()));
+}
+
 std::optional<std::u16string> SitePageStore::WithWidget(std::u16string page_text,
                                                         std::u16string_view language_code) {
     return InjectWidgetInBody(std::move(page_text), language_code);

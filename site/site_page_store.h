@@ -29,6 +29,10 @@ class SitePageStore final : public PageStore {
     // Reads and parses the source (once for the store's life) and gives it marked. Throws
     // FileSystemError when it cannot be read, std::invalid_argument for a page in UTF-16.
     SourcePage PageToLoad(const SourceNames& names) override;
+    // In the language's tree, beside the page's result: the site's other files are mirrored
+    // there, so that its relative addresses lead where the source's do, and nothing is
+    // written into the site's folder (which may be read-only).
+    std::u16string TempPageFor(const SourceNames& names, std::size_t language_index) override;
     // The widget goes into the body, so that the browser keeps the page's head.
     std::optional<std::u16string> WithWidget(std::u16string page_text,
                                              std::u16string_view language_code) override;

@@ -114,6 +114,10 @@ TEST_F(SitePageStoreFiles, StoresTheSourceBytesWithTheTranslationSplicedIn) {
         "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head><meta charset=\"windows-1252\">"
         "<title>Caf\xE9</title></head>\r\n<body><p>Hello  <b>world</b></p></body>\r\n</html>");
     SitePageStore store(folder_.Path(u"out"), SitePath(), western_);
+    // The temporary page goes into the language's tree, never beside the source.
+    EXPECT_EQ(fs::path(store.TempPageFor(*names_, IndexOf(u"fr"))),
+              folder_.Root() / "out" / "fr" / "guide" / "intro-temp.html");
+    EXPECT_TRUE(fs::is_directory(folder_.Root() / "out" / "fr" / "guide"));
     const SourcePage loaded = store.PageToLoad(*names_);
     EXPECT_THAT(Utf16ToUtf8(loaded.text), HasSubstr("<p data-quillmoor-n=\"3\">Hello"));
 
