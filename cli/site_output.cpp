@@ -248,6 +248,8 @@ void SiteOutput::MirrorTrees() {
         }
         pages.insert(std::move(path));
     }
+    const MirrorPlacing placing =
+        options_.hard_links ? MirrorPlacing::kHardLinkWhereAllowed : MirrorPlacing::kCopy;
     bool first_tree = true;
     for (LanguageTreeCounts& tree : trees_) {
         const std::u16string tree_folder =
@@ -255,6 +257,7 @@ void SiteOutput::MirrorTrees() {
         for (const SiteInput& site : plan_.sites) {
             std::u16string from = site.folder;
             std::u16string to = tree_folder;
+            std::u16string prefix;  // the path inside the site of what is mirrored
             MirrorExclusions exclusions;
             if (site.single_page.empty()) {
                 const std::set<std::u16string>& pages = translated[site.folder];
@@ -267,12 +270,15 @@ void SiteOutput::MirrorTrees() {
                 const std::u16string resource = BaseNameOf(site.single_page) + u"_files";
                 from = JoinPath(site.folder, resource);
                 to = JoinPath(tree_folder, resource);
+                prefix = resource + u"/";
                 if (!DirectoryExists(from)) {
+                    FollowMirroredFiles(site, tree, prefix, {}, translated[site.folder]);
                     continue;
                 }
             }
             try {
-                MirrorReport report = MirrorSiteFiles(from, to, exclusions);
+                MirrorReport report = MirrorSiteFiles(from, to, exclusions, placing);
+                FollowMirroredFiles(site, tree, prefix, report, translated[site.folder]);
                 tree.mirror.linked += report.linked;
                 tree.mirror.copied += report.copied;
                 tree.mirror.left += report.left;
@@ -302,6 +308,50 @@ void SiteOutput::MirrorTrees() {
             }
         }
         first_tree = false;
+    }
+}
+
+void SiteOutput::FollowMirroredFiles(const SiteInput& site, LanguageTreeCounts& tree,
+                                     const std::u16string& prefix, const MirrorReport& report,
+                                     const std::set<std::u16string>& pages) {
+    const std::string site_key = Utf16ToUtf8(site.folder);
+    const std::string prefix_text = Utf16ToUtf8(prefix);
+    std::set<std::string> mirrored;
+    for (const std::u16string& file : report.mirrored) {
+        mirrored.insert(prefix_text + Utf16ToUtf8(file));
+    }
+    for (const ManifestEntry& entry : manifest_.MirroredFrom(site_key, tree.code)) {
+        // A page given on its own brings its resource folder only: the rest is not its own.
+        if (!entry.page.starts_with(prefix_text) || mirrored.count(entry.page) > 0 ||
+            pages.count(Utf8ToUtf16(entry.page)) > 0) {
+            // A page of the run now: its translation takes the file's place, and the entry
+            // stays until then.
+            continue;
+        }
+        const std::optional<std::u16string> file = NativePagePath(entry.page);
+        if (!file) {
+            manifest_.Remove(entry.site, entry.page, entry.language);
+            continue;
+        }
+        const std::u16string path =
+            SiteResultPlace(plan_.out_folder, *file, Utf8ToUtf16(entry.language)).page;
+        try {
+            if (FileExists(path)) {
+                RemoveFile(path);
+            }
+        } catch (const FileSystemError& error) {
+            note_("warning: cannot remove " + Quoted(Utf16ToUtf8(path)) + ": " + error.Reason());
+            tree.mirror_failed = true;
+            failed_ = true;
+            continue;
+        }
+        manifest_.Remove(entry.site, entry.page, entry.language);
+        ++tree.removed;
+        note_("removed " + Quoted(entry.language + "/" + entry.page) + ": " + Quoted(entry.page) +
+              " is no longer in " + Quoted(site.display_name));
+    }
+    for (const std::string& file : mirrored) {
+        manifest_.Set({site_key, file, tree.code, "", "", std::string(kMirroredOutcome), ""});
     }
 }
 

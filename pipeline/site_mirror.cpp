@@ -121,6 +121,7 @@ class Mirror {
                     tree_folder_made = true;
                 }
                 MirrorFile(real, destination);
+                report_.mirrored.push_back(entry_relative.generic_u16string());
             } else {
                 PassOver(entry_relative);
             }
@@ -160,6 +161,8 @@ class Mirror {
             ++report_.left;
             return;
         }
+        // Otherwise the file differs, or it is the source itself (a hard link of an earlier
+        // run) where the tree is to hold copies.
         const fs::path refreshed = destination.parent_path() / std::u16string(kRefreshName);
         fs::remove(refreshed, error);  // left by a run that was cut short
         Place(source, refreshed);
@@ -170,11 +173,12 @@ class Mirror {
         }
     }
 
-    // Whether the tree's file is the site's file, or a copy that has its size and time.
-    static bool IsSameContent(const fs::path& source, const fs::path& destination) {
+    // Whether the tree's file is a copy that has the site's file's size and time, or the
+    // site's file itself where the tree may hold hard links.
+    bool IsSameContent(const fs::path& source, const fs::path& destination) const {
         std::error_code error;
         if (fs::equivalent(source, destination, error)) {
-            return true;
+            return placing_ == MirrorPlacing::kHardLinkWhereAllowed;
         }
         const std::uintmax_t size = fs::file_size(source, error);
         if (error || fs::file_size(destination, error) != size || error) {
@@ -195,7 +199,21 @@ class Mirror {
             }
         }
         const fs::file_time_type time = fs::last_write_time(source, error);
-        if (!error) {
+        if (error) {
+            throw Failure("Cannot copy the file", source, error.message());
+        }
+        if (IsTextName(source) && IsTextName(path)) {
+            try {
+                if (CopyFileOver(source.u16string(), path.u16string())) {
+                    ++report_.cloned;
+                }
+            } catch (const FileSystemError&) {
+                std::error_code ignored;
+                fs::remove(path, ignored);
+                throw;
+            }
+        } else {
+            // A name on the way that no path of the program holds (a link's target, say).
             fs::copy_file(source, path, error);
         }
         if (!error) {

@@ -179,7 +179,8 @@ TEST(MirrorSiteFiles, LinksEveryOtherFileOfTheSiteIntoTheTree) {
         }
         const fs::path tree = folder.Root() / c.input.tree;
 
-        const MirrorReport report = MirrorSiteFiles(site.u16string(), tree.u16string(), exclusions);
+        const MirrorReport report = MirrorSiteFiles(site.u16string(), tree.u16string(), exclusions,
+                                                    MirrorPlacing::kHardLinkWhereAllowed);
 
         EXPECT_THAT(FilesBelow(tree), ElementsAreArray(c.expected.tree_files));
         EXPECT_THAT(Sorted(report.passed_over), ElementsAreArray(c.expected.passed_over));
@@ -187,12 +188,16 @@ TEST(MirrorSiteFiles, LinksEveryOtherFileOfTheSiteIntoTheTree) {
         EXPECT_EQ(report.copied, 0u);
         EXPECT_EQ(report.left, 0u);
         EXPECT_EQ(report.left_out, c.expected.left_out);
-        // The tree's files are the site's own, hard-linked; nothing outside changed.
+        // The tree's files are the site's own, hard-linked, but those it had before; nothing
+        // outside changed.
+        std::vector<std::string> from_site;
         for (const std::string& file : c.expected.tree_files) {
             if (fs::exists(site / file)) {
                 EXPECT_TRUE(fs::equivalent(site / file, tree / file)) << file;
+                from_site.push_back(file);
             }
         }
+        EXPECT_THAT(Sorted(report.mirrored), ElementsAreArray(from_site));
         EXPECT_EQ(FilesBelow(folder.Root() / "outside"), outside_before);
         EXPECT_EQ(ReadBytes(folder.Root() / "outside" / "secret.txt"), "secret");
     }
@@ -213,7 +218,10 @@ TEST(MirrorSiteFiles, ASecondRunLeavesTheTreeAndAReplacedFileIsRefreshed) {
     const fs::path site = folder.Root() / "site";
     const fs::path tree = folder.Root() / "out" / "de";
     Build(site, {File("a.css", "a1"), File("img/b.png", "b1")});
-    const auto run = [&] { return MirrorSiteFiles(site.u16string(), tree.u16string(), {}); };
+    const auto run = [&] {
+        return MirrorSiteFiles(site.u16string(), tree.u16string(), {},
+                               MirrorPlacing::kHardLinkWhereAllowed);
+    };
 
     EXPECT_EQ(run().linked, 2u);
     const MirrorReport unchanged = run();
@@ -279,7 +287,8 @@ TEST(MirrorSiteFiles, EveryNameIsMirroredOrNamedAsPassedOver) {
         std::sort(not_text.begin(), not_text.end());
         EXPECT_EQ(not_text, example.expected.not_text) << example.name;
         EXPECT_EQ(FilesBelow(tree), example.expected.mirrored) << example.name;
-        EXPECT_EQ(report.linked, example.expected.mirrored.size()) << example.name;
+        EXPECT_EQ(report.copied, example.expected.mirrored.size()) << example.name;
+        EXPECT_EQ(Sorted(report.mirrored), example.expected.mirrored) << example.name;
 
         // A file replaced in the site is refreshed under its own name, however long.
         for (const std::string& name : example.expected.mirrored) {
@@ -289,7 +298,7 @@ TEST(MirrorSiteFiles, EveryNameIsMirroredOrNamedAsPassedOver) {
                                 fs::last_write_time(site / name) + std::chrono::seconds(2));
         }
         ASSERT_NO_THROW(report = run()) << example.name;
-        EXPECT_EQ(report.linked, example.expected.mirrored.size()) << example.name;
+        EXPECT_EQ(report.copied, example.expected.mirrored.size()) << example.name;
         EXPECT_EQ(FilesBelow(tree), example.expected.mirrored) << example.name;
         for (const std::string& name : example.expected.mirrored) {
             EXPECT_EQ(ReadBytes(tree / name), "v2") << example.name << ": " << name;
@@ -350,13 +359,49 @@ TEST(MirrorSiteFiles, ATreeOnAnotherFileSystemGetsCopies) {
     }
     const fs::path tree = other / "de";
 
-    const MirrorReport first = MirrorSiteFiles(site.u16string(), tree.u16string(), {});
+    const MirrorReport first = MirrorSiteFiles(site.u16string(), tree.u16string(), {},
+                                               MirrorPlacing::kHardLinkWhereAllowed);
     EXPECT_EQ(first.copied, 2u);
     EXPECT_EQ(first.linked, 0u);
     EXPECT_EQ(ReadBytes(tree / "img" / "b.png"), "b1");
     EXPECT_EQ(MirrorSiteFiles(site.u16string(), tree.u16string(), {}).left, 2u);
 }
 #endif
+
+// A copy is a file of its own: writing to it leaves the source alone, and a hard link that an
+// earlier run made is replaced by one. (A copy-on-write clone, where the file system makes
+// one, is such a file too.)
+TEST(MirrorSiteFiles, CopiesAreFilesOfTheirOwnAndReplaceEarlierLinks) {
+    TestFolder folder;
+    const fs::path site = folder.Root() / "site";
+    const fs::path tree = folder.Root() / "out" / "de";
+    Build(site, {File("a.css", "a1"), File("img/b.png", "b1")});
+    const auto run = [&](MirrorPlacing placing) {
+        return MirrorSiteFiles(site.u16string(), tree.u16string(), {}, placing);
+    };
+    ASSERT_EQ(run(MirrorPlacing::kHardLinkWhereAllowed).linked, 2u);
+    ASSERT_TRUE(fs::equivalent(site / "a.css", tree / "a.css"));
+
+    const MirrorReport copied = run(MirrorPlacing::kCopy);
+    EXPECT_EQ(copied.copied, 2u);
+    EXPECT_EQ(copied.left, 0u);
+    EXPECT_LE(copied.cloned, copied.copied);
+    EXPECT_THAT(Sorted(copied.mirrored), ElementsAreArray({"a.css", "img/b.png"}));
+    for (const char* name : {"a.css", "img/b.png"}) {
+        EXPECT_FALSE(fs::equivalent(site / name, tree / name)) << name;
+    }
+    EXPECT_THAT(FilesBelow(tree), ElementsAreArray({"a.css", "img/b.png"}));
+
+    // A tool that rewrites the tree's file in place (sed -i, a minifier).
+    WriteBytes(tree / "a.css", "minified");
+    EXPECT_EQ(ReadBytes(site / "a.css"), "a1");
+    // The next run brings the tree back to the source.
+    const MirrorReport again = run(MirrorPlacing::kCopy);
+    EXPECT_EQ(again.copied, 1u);
+    EXPECT_EQ(again.left, 1u);
+    EXPECT_EQ(ReadBytes(tree / "a.css"), "a1");
+    EXPECT_EQ(again.mirrored.size(), 2u);
+}
 
 TEST(MirrorSiteFiles, WhatCannotBeMirroredIsAnError) {
     TestFolder folder;
