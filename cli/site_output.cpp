@@ -278,25 +278,30 @@ void SiteOutput::MirrorTrees() {
             }
             try {
                 MirrorReport report = MirrorSiteFiles(from, to, exclusions, placing);
-                FollowMirroredFiles(site, tree, prefix, report, translated[site.folder]);
                 tree.mirror.linked += report.linked;
                 tree.mirror.copied += report.copied;
+                tree.mirror.cloned += report.cloned;
                 tree.mirror.left += report.left;
                 tree.mirror.left_out += report.left_out;
                 if (first_tree) {
-                    for (const std::u16string& passed : report.passed_over) {
+                    for (const MirrorPassedOver& passed : report.passed_over) {
                         note_("warning: not mirrored from " + Quoted(site.display_name) + ": " +
-                              Quoted(Utf16ToUtf8(passed)) +
-                              " (a link that leads out of the folder, round in a circle or "
-                              "nowhere, or no file)");
+                              Quoted(passed.path.empty() ? "." : Utf16ToUtf8(passed.path)) + " (" +
+                              passed.why + ")");
                     }
                     for (const std::string& shown : report.names_not_text) {
                         note_("warning: not mirrored from " + Quoted(site.display_name) + ": " +
                               Quoted(shown) + " (its name is not valid Unicode)");
                     }
                 }
-                if (!report.names_not_text.empty()) {
-                    // The tree lacks what the site has.
+                if (!report.failure.empty()) {
+                    note_("cannot mirror " + Quoted(site.display_name) + " into " +
+                          Quoted(Utf16ToUtf8(to)) + ": " + report.failure);
+                }
+                if (report.Complete()) {
+                    FollowMirroredFiles(site, tree, prefix, report, translated[site.folder]);
+                } else {
+                    // The tree lacks what the site has; what it has from earlier runs stays.
                     tree.mirror_failed = true;
                     failed_ = true;
                 }

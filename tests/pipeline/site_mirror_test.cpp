@@ -88,6 +88,14 @@ std::vector<std::string> Sorted(const std::vector<std::u16string>& paths) {
     return sorted;
 }
 
+std::vector<std::string> Sorted(const std::vector<MirrorPassedOver>& passed_over) {
+    std::vector<std::u16string> paths;
+    for (const MirrorPassedOver& passed : passed_over) {
+        paths.push_back(passed.path);
+    }
+    return Sorted(paths);
+}
+
 // A site, what is left out of it, and where its tree goes (relative to the test folder,
 // which holds the site's folder "site" and a folder "outside" beside it).
 struct Site {
@@ -407,17 +415,78 @@ TEST(MirrorSiteFiles, WhatCannotBeMirroredIsAnError) {
     TestFolder folder;
     const fs::path site = folder.Root() / "site";
     const fs::path tree = folder.Root() / "out" / "de";
-    Build(site, {File("a.css")});
+    Build(site, {File("a.css"), File("b.css"), File("c.css"), File("d.css")});
     EXPECT_THROW(MirrorSiteFiles((folder.Root() / "none").u16string(), tree.u16string(), {}),
                  FileSystemError);
     EXPECT_THROW(MirrorSiteFiles((site / "a.css").u16string(), tree.u16string(), {}),
                  FileSystemError);
-    // A folder where the file goes stays.
-    fs::create_directories(tree / "a.css" / "inner");
-    EXPECT_THROW(MirrorSiteFiles(site.u16string(), tree.u16string(), {}), FileSystemError);
-    EXPECT_TRUE(fs::is_directory(tree / "a.css" / "inner"));
-    EXPECT_THAT(FilesBelow(tree), IsEmpty());
+    // A folder where a file goes stays; the mirroring stops there, naming the file and the
+    // cause, and counts what it did until then.
+    fs::create_directories(tree / "b.css" / "inner");
+    const MirrorReport report = MirrorSiteFiles(site.u16string(), tree.u16string(), {});
+    EXPECT_THAT(report.failure, ::testing::HasSubstr("b.css"));
+    EXPECT_THAT(report.failure, ::testing::HasSubstr("a folder is in its place"));
+    EXPECT_FALSE(report.Complete());
+    EXPECT_TRUE(fs::is_directory(tree / "b.css" / "inner"));
+    const std::vector<std::string> placed = FilesBelow(tree);
+    EXPECT_EQ(report.copied, placed.size());
+    EXPECT_LT(placed.size(), 4u);
+    EXPECT_EQ(report.mirrored.size(), report.copied);
 }
+
+#ifndef _WIN32
+// Each entry passed over is named with its cause; a folder that cannot be read leaves the
+// tree incomplete, the rest mirrored.
+TEST(MirrorSiteFiles, WhatIsPassedOverIsNamedWithItsCause) {
+    TestFolder folder;
+    const fs::path site = folder.Root() / "site";
+    fs::create_directories(folder.Root() / "outside");
+    WriteBytes(folder.Root() / "outside" / "secret.txt", "secret");
+    if (!Build(site, {File("a.css"), File("locked/b.css"), File("z/c.css"),
+                      Link("secret.txt", "../outside/secret.txt"), Link("broken.css", "none.css"),
+                      Link("z/up", ".."), Link("null", "/dev/null")})) {
+        GTEST_SKIP() << "no symbolic links here";
+    }
+    ASSERT_EQ(mkfifo((site / "pipe").c_str(), 0644), 0);
+    const fs::path tree = folder.Root() / "out" / "de";
+    for (const auto& entry : fs::recursive_directory_iterator(folder.Root())) {
+        if (!entry.is_symlink()) {
+            fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add);
+        }
+    }
+    fs::permissions(folder.Root(), fs::perms::all, fs::perm_options::add);
+    fs::permissions(site / "locked", fs::perms::none);
+    // Run as a user without privileges, for whom the locked folder is locked even when the
+    // tests run as root.
+    const test_support::ChildOutcome outcome =
+        test_support::RunWithoutPrivileges([&](std::string& output) {
+            const MirrorReport report = MirrorSiteFiles(site.u16string(), tree.u16string(), {});
+            std::vector<std::string> lines;
+            for (const MirrorPassedOver& passed : report.passed_over) {
+                lines.push_back(Utf16ToUtf8(passed.path) + ": " + passed.why +
+                                (passed.incomplete ? " (incomplete)" : ""));
+            }
+            std::sort(lines.begin(), lines.end());
+            for (const std::string& line : lines) {
+                output += line + "\n";
+            }
+            output += "copied " + std::to_string(report.copied) + ", complete " +
+                      (report.Complete() ? "yes" : "no") + "\n";
+            return 0;
+        });
+    fs::permissions(site / "locked", fs::perms::owner_all);
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.output,
+              "broken.css: a link that leads nowhere\n"
+              "locked: the folder cannot be read: Permission denied (incomplete)\n"
+              "null: a link that leads out of the folder\n"
+              "pipe: a named pipe (FIFO), not a file\n"
+              "secret.txt: a link that leads out of the folder\n"
+              "z/up: a link back into a folder it lies in\n"
+              "copied 2, complete no\n");
+    EXPECT_THAT(FilesBelow(tree), ElementsAreArray({"a.css", "z/c.css"}));
+}
+#endif
 
 }  // namespace
 }  // namespace quillmoor
