@@ -420,13 +420,12 @@ std::string MirrorPlaceError(const std::vector<SiteInput>& sites,
              end;
              !error && at != end; at.increment(error)) {
             const fs::path& path = at->path();
+            std::error_code entry_error;
             if (!IsTextName(path)) {
-                if (at->is_directory()) {
-                    at.disable_recursion_pending();
-                }
+                // The mirror passes over it, with what it holds.
+                at.disable_recursion_pending();
                 continue;
             }
-            std::error_code entry_error;
             if (at->is_directory(entry_error)) {
                 if (SameFile(path.u16string(), out_folder)) {
                     at.disable_recursion_pending();

@@ -326,11 +326,11 @@ void SiteOutput::FollowMirroredFiles(const SiteInput& site, LanguageTreeCounts& 
         mirrored.insert(prefix_text + Utf16ToUtf8(file));
     }
     for (const ManifestEntry& entry : manifest_.MirroredFrom(site_key, tree.code)) {
-        // A page given on its own brings its resource folder only: the rest is not its own.
+        // Left alone: what lies outside the part mirrored here (a page given on its own brings
+        // its resource folder only), what is still mirrored, and a file that is a page of the
+        // run now (its translation takes the file's place; the entry stays until then).
         if (!entry.page.starts_with(prefix_text) || mirrored.count(entry.page) > 0 ||
             pages.count(Utf8ToUtf16(entry.page)) > 0) {
-            // A page of the run now: its translation takes the file's place, and the entry
-            // stays until then.
             continue;
         }
         const std::optional<std::u16string> file = NativePagePath(entry.page);
