@@ -328,6 +328,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             options.redo = RedoPolicy::kForce;
             continue;
         }
+        if (split.name == "--hard-links") {
+            if (split.value) {
+                parsed.error = Message("--hard-links takes no value");
+                return parsed;
+            }
+            options.hard_links = true;
+            continue;
+        }
         const std::optional<ValueOption> option = ValueOptionNamed(split.name);
         if (!option) {
             parsed.error = Message("unknown option " + Quoted(split.name) + " (see --help)");
@@ -407,9 +415,11 @@ std::string HelpText() {
         "  site      (the default when a folder is given) OUT/CODE/PATH for every page,\n"
         "            PATH being where it lies inside the folder given, and every other\n"
         "            file of the folder (style sheets, scripts, images, fonts, resource\n"
-        "            folders) mirrored into each OUT/CODE, hard-linked where the file\n"
-        "            system allows, so that each OUT/CODE is the whole site in that\n"
-        "            language and its relative links work as in the source. Pages are\n"
+        "            folders) copied into each OUT/CODE (as copy-on-write clones where\n"
+        "            the file system offers them; see --hard-links), so that each\n"
+        "            OUT/CODE is the whole site in that language and its relative\n"
+        "            links work as in the source; a file that left the folder is\n"
+        "            removed from each OUT/CODE again. Pages are\n"
         "            cleaned of every trace of the widget, with lang (and dir=\"rtl\"\n"
         "            for right-to-left languages) set on the root element. A manifest\n"
         "            in OUT (.quillmoor-manifest) keeps a digest of each page: a page\n"
@@ -423,10 +433,12 @@ std::string HelpText() {
         "Options:\n"
         "  --lang CODES        The languages: codes separated by commas (fr,de,zh-CN),\n"
         "                      or all. Required. The codes are listed below.\n"
-        "  --out DIR           The folder of the results (default: result). No input\n"
-        "                      may lie in it, and it may not lie in a page's resource\n"
-        "                      folder; it may lie in an input folder, whose walk and\n"
-        "                      mirror pass over it.\n"
+        "  --out DIR           The folder of the results (default: result): a new or\n"
+        "                      empty folder, or one that a run made (it holds a\n"
+        "                      .quillmoor-output file); any other folder is refused.\n"
+        "                      No input may lie in it, and it may not lie in a page's\n"
+        "                      resource folder; it may lie in an input folder, whose\n"
+        "                      walk and mirror pass over it.\n"
         "  --layout site|per-page  How results are laid out (see above).\n"
         "  --base-url URL      Site layout only: the address the source site is\n"
         "                      published at, each language at URL/CODE/. Every page\n"
@@ -447,6 +459,11 @@ std::string HelpText() {
         "                      layout when the page's content and the widget are as\n"
         "                      the manifest has them, in the per-page layout when the\n"
         "                      result is newer than the page and its resource folder.\n"
+        "  --hard-links        Site layout: mirrors the folder's other files as hard\n"
+        "                      links of the sources where the file system allows,\n"
+        "                      rather than copies. Saves room, but a mirrored file IS\n"
+        "                      its source: editing it in OUT (a minifier, sed -i, an\n"
+        "                      editor) edits the source and every language tree.\n"
         "  --shard K/N         Takes share K of N of the page-languages, K from 1 to N.\n"
         "                      N runs with K = 1..N over the same inputs share the work\n"
         "                      without overlap and without talking to each other.\n"
@@ -455,8 +472,7 @@ std::string HelpText() {
         "                      stored, skipped, not captured, not translated,\n"
         "                      cancelled, failed) and time, the folders passed over and\n"
         "                      the counts. FILE may not be an input file nor lie in an\n"
-        "                      input folder (unless it lies in the output folder), nor\n"
-        "                      where a result goes.\n"
+        "                      input folder or in the output folder.\n"
         "  --engine-switch=SW  Hands the switch SW to the browser engine (repeatable),\n"
         "                      such as --engine-switch=--proxy-server=host:8080.\n"
         "  --progress MODE     auto, bar or lines: a bar redrawn in place, or one line\n"

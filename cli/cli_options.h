@@ -59,6 +59,9 @@ struct CliOptions {
     std::chrono::milliseconds settle_period = kDefaultSettlePeriod;
     int parallel = 1;
     RedoPolicy redo = RedoPolicy::kResume;
+    // Site layout: the files mirrored into the language trees are hard links of the sources
+    // where the system allows (else copies) rather than copies of their own.
+    bool hard_links = false;
     ShardSpec shard;
     // The report file; empty when no report is asked for.
     std::string report;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "cli/site_manifest.h"
 #include "pipeline/language_catalogue.h"
 #include "pipeline/page_text.h"
 #include "pipeline/path_names.h"
@@ -358,6 +359,105 @@ std::string PrepareFolders(const std::vector<WantedFolder>& wanted) {
     return {};
 }
 
+// Checks that the existing output folder is the program's to write in: empty (but for the
+// probes of runs planning into it at the same time), marked by a run, or holding the manifest
+// of a site-layout run from before the mark; returns an error message or nothing.
+std::string OwnerError(const std::u16string& out_folder, const std::string& given) {
+    if (HoldsOutputMark(out_folder) || FileExists(JoinPath(out_folder, kManifestName))) {
+        return {};
+    }
+    std::vector<FolderEntry> entries;
+    try {
+        entries = ListFolder(out_folder);
+    } catch (const FileSystemError& error) {
+        return Message("cannot read the output folder " + Quoted(ShownName(given)) + ": " +
+                       error.Reason());
+    }
+    constexpr std::u16string_view kProbe = u".quillmoor-probe-";
+    for (const FolderEntry& entry : entries) {
+        if (!entry.text_name || !entry.name.starts_with(kProbe)) {
+            return Message("the output folder " + Quoted(ShownName(given)) +
+                           " holds files that no run of " + std::string(kProgramName) +
+                           " made (it has no " + Utf16ToUtf8(kOutputMarkName) +
+                           " file), which the run could write over; empty it, or name a new "
+                           "folder with --out");
+        }
+    }
+    return {};
+}
+
+// Two different files of the inputs of a site-layout run that the mirror would put at the
+// same place of the language trees; returns an error message or nothing. The mirror takes
+// every file of an input folder, the output folder's excepted, and the resource folder of
+// a page given on its own; links to files inside the input count, links to folders are
+// not followed here.
+std::string MirrorPlaceError(const std::vector<SiteInput>& sites,
+                             const std::optional<std::u16string>& out_folder) {
+    struct Holder {
+        std::u16string identity;
+        std::string shown;
+    };
+    std::map<std::u16string, Holder> places;
+    std::set<std::u16string> roots_seen;
+    for (const SiteInput& site : sites) {
+        std::u16string root = site.folder;
+        std::u16string prefix;
+        if (!site.single_page.empty()) {
+            prefix = BaseNameOf(site.single_page) + u"_files";
+            root = JoinPath(site.folder, prefix);
+            prefix += u'/';
+            if (!DirectoryExists(root)) {
+                continue;
+            }
+        }
+        const std::u16string root_key = IdentityKey(root);
+        if (!roots_seen.insert(root_key).second) {
+            continue;  // the same folder given twice
+        }
+        std::error_code error;
+        for (fs::recursive_directory_iterator
+                 at(fs::path(root), fs::directory_options::skip_permission_denied, error),
+             end;
+             !error && at != end; at.increment(error)) {
+            const fs::path& path = at->path();
+            std::error_code entry_error;
+            if (!IsTextName(path)) {
+                // The mirror passes over it, with what it holds.
+                at.disable_recursion_pending();
+                continue;
+            }
+            if (at->is_directory(entry_error)) {
+                if (SameFile(path.u16string(), out_folder)) {
+                    at.disable_recursion_pending();
+                }
+                continue;
+            }
+            if (!at->is_regular_file(entry_error)) {
+                continue;
+            }
+            const std::u16string identity = IdentityKey(path.u16string());
+            if (at->is_symlink(entry_error) && !Inside(identity, root_key)) {
+                continue;  // the mirror passes over a link that leads out
+            }
+            const std::u16string name = path.filename().u16string();
+            if (HasTempPageName(name) && IsTempPage(path.u16string())) {
+                continue;
+            }
+            const std::u16string relative =
+                prefix + fs::relative(path, fs::path(root), entry_error).generic_u16string();
+            const std::string shown = ShownName(path.u16string());
+            const auto [held, inserted] =
+                places.try_emplace(PathKey(relative), Holder{identity, shown});
+            if (!inserted && held->second.identity != identity) {
+                return Message(Quoted(held->second.shown) + " and " + Quoted(shown) +
+                               " would both be mirrored to " + Quoted(Utf16ToUtf8(relative)) +
+                               " in every language tree; translate them in separate runs");
+            }
+        }
+    }
+    return {};
+}
+
 bool ShardInRange(ShardSpec shard) {
     return shard.count >= 1 && shard.index >= 1 && shard.index <= shard.count;
 }
@@ -444,12 +544,26 @@ RunPlan MakeRunPlan(const CliOptions& options) {
                                  " is the output folder; name another file with --report");
             return plan;
         }
+        // The output folder holds what the runs into it make, now or later (a page that
+        // joins the site, a language added): no place there is the report's.
+        if (Inside(report_key, out_key)) {
+            plan.error =
+                Message("the report " + Quoted(options.report) + " lies inside the output folder " +
+                        Quoted(ShownName(options.out)) + "; name a file outside it with --report");
+            return plan;
+        }
+        if (Inside(out_key, report_key)) {
+            plan.error =
+                Message("the report " + Quoted(options.report) +
+                        " is a folder of the output folder's path " +
+                        Quoted(ShownName(options.out)) + "; name another file with --report");
+            return plan;
+        }
     }
     const auto report_overwrites = [&](const std::string& input) {
         return Message("the report " + Quoted(options.report) + " would overwrite " +
                        Quoted(input) + "; name another file with --report");
     };
-    const bool report_in_out = !report.empty() && Inside(report_key, out_key);
 
     std::vector<Source> sources;
     std::vector<InputKey> input_keys;
@@ -488,10 +602,10 @@ RunPlan MakeRunPlan(const CliOptions& options) {
                                      " is the output folder; name another with --out");
                 return plan;
             }
-            if (!report.empty() && !report_in_out && Inside(report_key, IdentityKey(path))) {
+            if (!report.empty() && Inside(report_key, IdentityKey(path))) {
                 plan.error = Message("the report " + Quoted(options.report) +
                                      " lies inside the input folder " + Quoted(input) +
-                                     "; put it elsewhere or in the output folder");
+                                     "; put it outside the inputs and the output folder");
                 return plan;
             }
             if (HoldsOutputMark(path)) {
@@ -551,14 +665,7 @@ RunPlan MakeRunPlan(const CliOptions& options) {
         }
     }
 
-    // Two sources whose results would land in the same place, or the report in one.
-    const std::u16string report_in_out_key =
-        report_in_out ? report_key.substr(out_key.size() + (out_key.back() == kSeparator ? 0 : 1))
-                      : std::u16string();
-    if (report_in_out && report_in_out_key == PathKey(kOutputMarkName)) {
-        plan.error = report_overwrites(Utf16ToUtf8(JoinPath(out_folder, kOutputMarkName)));
-        return plan;
-    }
+    // Two sources whose results would land in the same place.
     std::map<std::u16string, const Source*> places;
     for (const Source& source : sources) {
         const FileListRow row = FileListRowFor(source.full_path);
@@ -570,15 +677,6 @@ RunPlan MakeRunPlan(const CliOptions& options) {
                         " would both be stored in " + Quoted(place) +
                         "; translate them in separate runs or give "
                         "their folder instead");
-            return plan;
-        }
-        const std::u16string place_key = PathKey(source.relative_folder + row.file);
-        if (report_in_out &&
-            (report_in_out_key == place_key || Inside(report_in_out_key, place_key) ||
-             Inside(place_key, report_in_out_key))) {
-            plan.error = Message("the report " + Quoted(options.report) +
-                                 " would lie where the results of " + Quoted(source.display_name) +
-                                 " go (" + Quoted(place) + "); name another file with --report");
             return plan;
         }
     }
@@ -599,6 +697,12 @@ RunPlan MakeRunPlan(const CliOptions& options) {
     plan.out_folder = out_folder;
     if (plan.layout == ResultLayout::kPerPage) {
         plan.sites.clear();
+    } else if (plan.sites.size() > 1) {
+        // Two files at one place: one of them would be dropped.
+        plan.error = MirrorPlaceError(plan.sites, existing_out);
+        if (!plan.error.empty()) {
+            return plan;
+        }
     }
 
     std::size_t number = 0;
@@ -685,6 +789,13 @@ RunPlan MakeRunPlan(const CliOptions& options) {
         }
     }
 
+    if (existing_out) {
+        plan.error = OwnerError(out_folder, options.out);
+        if (!plan.error.empty()) {
+            plan.tasks.clear();
+            return plan;
+        }
+    }
     std::vector<WantedFolder> wanted = {{out_folder, "the output folder"}};
     if (!report.empty()) {
         wanted.push_back({DirectoryOf(report), "the report's folder"});

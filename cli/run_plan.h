@@ -95,10 +95,13 @@ struct RunPlan {
 // output folder marked with kOutputMarkName; should that fail, the folders made are removed
 // again. Errors: a missing input, an input folder that cannot be read or that holds an
 // earlier run's results, a folder without a page, two sources that would share a result, an
-// output folder or report that cannot be written, a base address for the per-page layout
-// (also when it is the layout of files given alone), a report that would overwrite an input (an
-// input file, anything inside an input folder unless it lies in the output folder) or lie
-// where a result goes, a shard out of range, an input inside the output folder (the output
+// output folder or report that cannot be written, an existing output folder that is not
+// the program's (neither empty nor marked with kOutputMarkName, nor holding the manifest of
+// a site-layout run made before the mark), a base address for the per-page layout (also when
+// it is the layout of files given alone), a report that would overwrite an input (an input
+// file, anything inside an input folder) or lie inside the output folder, two different
+// files of the site layout's inputs that the mirror would put at one place, a shard out of
+// range, an input inside the output folder (the output
 // folder inside an input folder is fine: the walk passes over it, but not inside a page's
 // resource folder, which is copied whole), a result's place that leads into an input through
 // a link. Paths are compared name by name, with "." and ".."

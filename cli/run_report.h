@@ -84,7 +84,7 @@ struct LanguageTreeCounts {
     int stored = 0;          // pages translated and stored by this run
     int already_stored = 0;  // pages an earlier run stored, unchanged since
     int not_stored = 0;      // pages of the run that have no current translation in the tree
-    int removed = 0;         // results of pages that left the site, removed
+    int removed = 0;         // results of pages and mirrored files that left the site, removed
     MirrorReport mirror;     // the site's other files
     bool mirror_failed = false;
 };

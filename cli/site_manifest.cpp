@@ -255,11 +255,23 @@ std::vector<ManifestEntry> SiteManifest::VanishedFrom(std::string_view site,
     std::vector<ManifestEntry> vanished;
     for (auto it = entries_.lower_bound(Key{site, {}, {}});
          it != entries_.end() && it->site == site; ++it) {
-        if (!pages.contains(it->page)) {
+        if (it->outcome != kMirroredOutcome && !pages.contains(it->page)) {
             vanished.push_back(*it);
         }
     }
     return vanished;
+}
+
+std::vector<ManifestEntry> SiteManifest::MirroredFrom(std::string_view site,
+                                                      std::string_view language) const {
+    std::vector<ManifestEntry> mirrored;
+    for (auto it = entries_.lower_bound(Key{site, {}, {}});
+         it != entries_.end() && it->site == site; ++it) {
+        if (it->outcome == kMirroredOutcome && it->language == language) {
+            mirrored.push_back(*it);
+        }
+    }
+    return mirrored;
 }
 
 void SiteManifest::Write(const std::u16string& out_folder) const {

@@ -23,6 +23,12 @@ struct ManifestEntry {
     bool operator==(const ManifestEntry&) const = default;
 };
 
+// The outcome of an entry that stands for a file of the site (not a page translated) that
+// the run mirrored into the language's tree: its page is the file's path inside the site, its
+// digests and alternates are empty. It lets a later run remove the files that the site no
+// longer has, and only those that a run put there.
+inline constexpr std::string_view kMirroredOutcome = "mirrored";
+
 // The manifest file's name in the output folder.
 inline constexpr std::u16string_view kManifestName = u".quillmoor-manifest";
 
@@ -53,10 +59,13 @@ class SiteManifest {
     bool Remove(std::string_view site, std::string_view page, std::string_view language);
     // Every entry, sorted by site, page and language (bytewise).
     std::vector<ManifestEntry> Entries() const;
-    // The entries of site whose page is not among pages (the pages a run found in the site
-    // now), sorted as Entries() is.
+    // The page-language entries of site (not those of mirrored files) whose page is not among
+    // pages (the pages a run found in the site now), sorted as Entries() is.
     std::vector<ManifestEntry> VanishedFrom(std::string_view site,
                                             const std::set<std::string>& pages) const;
+    // The entries of the files mirrored from site into the tree of language, sorted as
+    // Entries() is.
+    std::vector<ManifestEntry> MirroredFrom(std::string_view site, std::string_view language) const;
 
     // Writes the manifest into out_folder whole: a temporary file beside it is renamed over
     // it, so that a reader sees either the earlier file or all of the new one, and the

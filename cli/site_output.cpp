@@ -269,6 +269,8 @@ void SiteOutput::MirrorTrees() {
         }
         pages.insert(std::move(path));
     }
+    const MirrorPlacing placing =
+        options_.hard_links ? MirrorPlacing::kHardLinkWhereAllowed : MirrorPlacing::kCopy;
     bool first_tree = true;
     for (LanguageTreeCounts& tree : trees_) {
         const std::u16string tree_folder =
@@ -276,6 +278,7 @@ void SiteOutput::MirrorTrees() {
         for (const SiteInput& site : plan_.sites) {
             std::u16string from = site.folder;
             std::u16string to = tree_folder;
+            std::u16string prefix;  // the path inside the site of what is mirrored
             MirrorExclusions exclusions;
             if (site.single_page.empty()) {
                 const std::set<std::u16string>& pages = translated[site.folder];
@@ -288,30 +291,38 @@ void SiteOutput::MirrorTrees() {
                 const std::u16string resource = BaseNameOf(site.single_page) + u"_files";
                 from = JoinPath(site.folder, resource);
                 to = JoinPath(tree_folder, resource);
+                prefix = resource + u"/";
                 if (!DirectoryExists(from)) {
+                    FollowMirroredFiles(site, tree, prefix, {}, translated[site.folder]);
                     continue;
                 }
             }
             try {
-                MirrorReport report = MirrorSiteFiles(from, to, exclusions);
+                MirrorReport report = MirrorSiteFiles(from, to, exclusions, placing);
                 tree.mirror.linked += report.linked;
                 tree.mirror.copied += report.copied;
+                tree.mirror.cloned += report.cloned;
                 tree.mirror.left += report.left;
                 tree.mirror.left_out += report.left_out;
                 if (first_tree) {
-                    for (const std::u16string& passed : report.passed_over) {
+                    for (const MirrorPassedOver& passed : report.passed_over) {
                         note_("warning: not mirrored from " + Quoted(site.display_name) + ": " +
-                              Quoted(Utf16ToUtf8(passed)) +
-                              " (a link that leads out of the folder, round in a circle or "
-                              "nowhere, or no file)");
+                              Quoted(passed.path.empty() ? "." : Utf16ToUtf8(passed.path)) + " (" +
+                              passed.why + ")");
                     }
                     for (const std::string& shown : report.names_not_text) {
                         note_("warning: not mirrored from " + Quoted(site.display_name) + ": " +
                               Quoted(shown) + " (its name is not valid Unicode)");
                     }
                 }
-                if (!report.names_not_text.empty()) {
-                    // The tree lacks what the site has.
+                if (!report.failure.empty()) {
+                    note_("cannot mirror " + Quoted(site.display_name) + " into " +
+                          Quoted(Utf16ToUtf8(to)) + ": " + report.failure);
+                }
+                if (report.Complete()) {
+                    FollowMirroredFiles(site, tree, prefix, report, translated[site.folder]);
+                } else {
+                    // The tree lacks what the site has; what it has from earlier runs stays.
                     tree.mirror_failed = true;
                     failed_ = true;
                 }
@@ -323,6 +334,50 @@ void SiteOutput::MirrorTrees() {
             }
         }
         first_tree = false;
+    }
+}
+
+void SiteOutput::FollowMirroredFiles(const SiteInput& site, LanguageTreeCounts& tree,
+                                     const std::u16string& prefix, const MirrorReport& report,
+                                     const std::set<std::u16string>& pages) {
+    const std::string site_key = Utf16ToUtf8(site.folder);
+    const std::string prefix_text = Utf16ToUtf8(prefix);
+    std::set<std::string> mirrored;
+    for (const std::u16string& file : report.mirrored) {
+        mirrored.insert(prefix_text + Utf16ToUtf8(file));
+    }
+    for (const ManifestEntry& entry : manifest_.MirroredFrom(site_key, tree.code)) {
+        // Left alone: what lies outside the part mirrored here (a page given on its own brings
+        // its resource folder only), what is still mirrored, and a file that is a page of the
+        // run now (its translation takes the file's place; the entry stays until then).
+        if (!entry.page.starts_with(prefix_text) || mirrored.count(entry.page) > 0 ||
+            pages.count(Utf8ToUtf16(entry.page)) > 0) {
+            continue;
+        }
+        const std::optional<std::u16string> file = NativePagePath(entry.page);
+        if (!file) {
+            manifest_.Remove(entry.site, entry.page, entry.language);
+            continue;
+        }
+        const std::u16string path =
+            SiteResultPlace(plan_.out_folder, *file, Utf8ToUtf16(entry.language)).page;
+        try {
+            if (FileExists(path)) {
+                RemoveFile(path);
+            }
+        } catch (const FileSystemError& error) {
+            note_("warning: cannot remove " + Quoted(Utf16ToUtf8(path)) + ": " + error.Reason());
+            tree.mirror_failed = true;
+            failed_ = true;
+            continue;
+        }
+        manifest_.Remove(entry.site, entry.page, entry.language);
+        ++tree.removed;
+        note_("removed " + Quoted(entry.language + "/" + entry.page) + ": " + Quoted(entry.page) +
+              " is no longer in " + Quoted(site.display_name));
+    }
+    for (const std::string& file : mirrored) {
+        manifest_.Set({site_key, file, tree.code, "", "", std::string(kMirroredOutcome), ""});
     }
 }
 

@@ -32,7 +32,9 @@ class SiteOutput {
     // takes the digest of every page of the plan, removes the results of the pages that the
     // manifest has for a site folder of the run and that are no longer in it (not when a
     // folder of the site could not be read: its pages would count as gone), and mirrors the
-    // sites' other files into the tree of every language of the run.
+    // sites' other files into the tree of every language of the run (copies, or hard links
+    // with --hard-links), removing the files that an earlier run mirrored and that the site
+    // no longer has.
     void Prepare();
 
     // Whether the page-language is stored and current: the manifest has it stored from a
@@ -65,6 +67,9 @@ class SiteOutput {
     LanguageTreeCounts& TreeOf(const std::string& code);
     void RemoveVanishedPages();
     void MirrorTrees();
+    void FollowMirroredFiles(const SiteInput& site, LanguageTreeCounts& tree,
+                             const std::u16string& prefix, const MirrorReport& report,
+                             const std::set<std::u16string>& pages);
     bool SetAlternates();
     bool WriteManifest();
 

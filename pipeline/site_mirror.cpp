@@ -52,26 +52,47 @@ class Mirror {
     }
 
     MirrorReport Run() {
+        std::error_code error;
+        fs::directory_iterator listed(site_, error);
+        if (error) {
+            throw Failure("Cannot list the folder", site_, error.message());
+        }
         std::vector<fs::path> chain = {site_};
-        Walk(site_, fs::path(), chain);
+        try {
+            Walk(site_, fs::path(), chain);
+        } catch (const FileSystemError& failure) {
+            report_.failure = failure.what();
+        }
         return std::move(report_);
     }
 
   private:
-    void PassOver(const fs::path& relative) {
-        report_.passed_over.push_back(relative.generic_u16string());
+    void PassOver(const fs::path& relative, std::string why, bool incomplete = false) {
+        report_.passed_over.push_back({relative.generic_u16string(), std::move(why), incomplete});
+    }
+
+    // Why an entry that is neither a file nor a folder is not mirrored.
+    static std::string NoFileWhy(const fs::file_status& status) {
+        if (fs::is_fifo(status)) {
+            return "a named pipe (FIFO), not a file";
+        }
+        if (fs::is_block_file(status) || fs::is_character_file(status)) {
+            return "a device, not a file";
+        }
+        if (fs::is_socket(status)) {
+            return "a socket, not a file";
+        }
+        return "neither a file nor a folder";
     }
 
     // Mirrors what folder (the site's folder at relative, whose canonical path ends chain)
-    // holds.
+    // holds. A folder that cannot be read is passed over.
     void Walk(const fs::path& folder, const fs::path& relative, std::vector<fs::path>& chain) {
         std::error_code error;
-        fs::directory_iterator entries(folder, error);
-        if (error) {
-            throw Failure("Cannot list the folder", folder, error.message());
-        }
+        fs::directory_iterator at(folder, error);
         bool tree_folder_made = false;
-        for (const fs::directory_entry& entry : entries) {
+        for (; !error && at != fs::directory_iterator(); at.increment(error)) {
+            const fs::directory_entry& entry = *at;
             const fs::path name = entry.path().filename();
             if (!IsTextName(name)) {
                 // No path of the program can name it, nor a page or the manifest list it.
@@ -82,16 +103,29 @@ class Mirror {
                 continue;
             }
             const fs::path entry_relative = relative / name;
-            const fs::file_status link_status = entry.symlink_status(error);
+            std::error_code entry_error;
+            const fs::file_status link_status = entry.symlink_status(entry_error);
+            if (entry_error) {
+                // A path longer than the system takes, for one.
+                PassOver(entry_relative, "the system cannot reach it: " + entry_error.message(),
+                         true);
+                continue;
+            }
             fs::path real = entry.path();
             fs::file_status status = link_status;
             if (fs::is_symlink(link_status)) {
-                real = fs::canonical(entry.path(), error);
-                if (error || !LiesIn(real, site_)) {
-                    PassOver(entry_relative);
+                real = fs::canonical(entry.path(), entry_error);
+                if (entry_error) {
+                    PassOver(entry_relative, fs::exists(entry.path(), entry_error)
+                                                 ? "a link that cannot be followed"
+                                                 : "a link that leads nowhere");
                     continue;
                 }
-                status = fs::status(real, error);
+                if (!LiesIn(real, site_)) {
+                    PassOver(entry_relative, "a link that leads out of the folder");
+                    continue;
+                }
+                status = fs::status(real, entry_error);
             }
             if (fs::is_directory(status)) {
                 // The folders walked are canonical, so are their entries but links.
@@ -100,7 +134,8 @@ class Mirror {
                     continue;
                 }
                 if (std::find(chain.begin(), chain.end(), canonical) != chain.end()) {
-                    PassOver(entry_relative);  // a link back up: it would never end
+                    // It would never end.
+                    PassOver(entry_relative, "a link back into a folder it lies in");
                     continue;
                 }
                 chain.push_back(canonical);
@@ -113,17 +148,22 @@ class Mirror {
                 }
                 const fs::path destination = tree_ / entry_relative;
                 if (!tree_folder_made) {
-                    fs::create_directories(destination.parent_path(), error);
-                    if (error) {
+                    fs::create_directories(destination.parent_path(), entry_error);
+                    if (entry_error) {
                         throw Failure("Cannot create the folder", destination.parent_path(),
-                                      error.message());
+                                      entry_error.message());
                     }
                     tree_folder_made = true;
                 }
                 MirrorFile(real, destination);
+                report_.mirrored.push_back(entry_relative.generic_u16string());
             } else {
-                PassOver(entry_relative);
+                PassOver(entry_relative, NoFileWhy(status));
             }
+        }
+        if (error) {
+            // What it holds, or the rest of it, is not in the tree.
+            PassOver(relative, "the folder cannot be read: " + error.message(), true);
         }
     }
 
@@ -160,6 +200,8 @@ class Mirror {
             ++report_.left;
             return;
         }
+        // Otherwise the file differs, or it is the source itself (a hard link of an earlier
+        // run) where the tree is to hold copies.
         const fs::path refreshed = destination.parent_path() / std::u16string(kRefreshName);
         fs::remove(refreshed, error);  // left by a run that was cut short
         Place(source, refreshed);
@@ -170,11 +212,12 @@ class Mirror {
         }
     }
 
-    // Whether the tree's file is the site's file, or a copy that has its size and time.
-    static bool IsSameContent(const fs::path& source, const fs::path& destination) {
+    // Whether the tree's file is a copy that has the site's file's size and time, or the
+    // site's file itself where the tree may hold hard links.
+    bool IsSameContent(const fs::path& source, const fs::path& destination) const {
         std::error_code error;
         if (fs::equivalent(source, destination, error)) {
-            return true;
+            return placing_ == MirrorPlacing::kHardLinkWhereAllowed;
         }
         const std::uintmax_t size = fs::file_size(source, error);
         if (error || fs::file_size(destination, error) != size || error) {
@@ -195,7 +238,21 @@ class Mirror {
             }
         }
         const fs::file_time_type time = fs::last_write_time(source, error);
-        if (!error) {
+        if (error) {
+            throw Failure("Cannot copy the file", source, error.message());
+        }
+        if (IsTextName(source) && IsTextName(path)) {
+            try {
+                if (CopyFileOver(source.u16string(), path.u16string())) {
+                    ++report_.cloned;
+                }
+            } catch (const FileSystemError&) {
+                std::error_code ignored;
+                fs::remove(path, ignored);
+                throw;
+            }
+        } else {
+            // A name on the way that no path of the program holds (a link's target, say).
             fs::copy_file(source, path, error);
         }
         if (!error) {
@@ -218,6 +275,12 @@ class Mirror {
 };
 
 }  // namespace
+
+bool MirrorReport::Complete() const {
+    return failure.empty() && names_not_text.empty() &&
+           std::none_of(passed_over.begin(), passed_over.end(),
+                        [](const MirrorPassedOver& passed) { return passed.incomplete; });
+}
 
 MirrorReport MirrorSiteFiles(const std::u16string& site, const std::u16string& tree,
                              const MirrorExclusions& exclusions, MirrorPlacing placing) {

@@ -131,8 +131,10 @@ std::vector<FolderEntry> ListFolder(const std::u16string& path);
 // Copies the regular file from to the path to, replacing a file that is there. Throws
 // FileSystemError ("Cannot copy the file", naming from) when it cannot: from cannot be read
 // or is no regular file, to cannot be written (a full disk among the reasons), or both are
-// the same file. A copy that fails part way leaves no partial file behind.
-void CopyFileOver(const std::u16string& from, const std::u16string& to);
+// the same file. A copy that fails part way leaves no partial file behind. Where the file
+// system offers copy-on-write clones (Linux: Btrfs, XFS, ...), the copy is one: it shares
+// the source's blocks until either file is written, and returns true then.
+bool CopyFileOver(const std::u16string& from, const std::u16string& to);
 
 // Creates the folder at path, whose parent folder exists. Returns false, touching nothing,
 // when something exists at path already; throws FileSystemError ("Cannot create the

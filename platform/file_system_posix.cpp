@@ -5,6 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -269,7 +274,7 @@ int OpenCopyTarget(const std::string& target) {
 
 }  // namespace
 
-void CopyFileOver(const std::u16string& from, const std::u16string& to) {
+bool CopyFileOver(const std::u16string& from, const std::u16string& to) {
     constexpr const char* kAttempt = "Cannot copy the file";
     // A failure on the side of the copy names it in the reason.
     const auto fail_target = [&](int error) {
@@ -311,6 +316,19 @@ void CopyFileOver(const std::u16string& from, const std::u16string& to) {
     if (ftruncate(destination.Get(), 0) != 0) {
         fail_target(errno);
     }
+#ifdef FICLONE
+    // A file system without clones, or two files on different ones, refuses: then the bytes
+    // are copied.
+    if (ioctl(destination.Get(), FICLONE, source.Get()) == 0) {
+        fchmod(destination.Get(), source_stat.st_mode & 07777);
+        const int close_error = destination.Close();
+        if (close_error != 0) {
+            unlink(target.c_str());
+            fail_target(close_error);
+        }
+        return true;
+    }
+#endif
     int read_error = 0;
     int write_error = 0;
     const auto buffer = std::make_unique<char[]>(kCopyBufferBytes);
@@ -339,6 +357,7 @@ void CopyFileOver(const std::u16string& from, const std::u16string& to) {
         }
         fail_target(write_error != 0 ? write_error : close_error);
     }
+    return false;
 }
 
 bool MakeNewFolder(const std::u16string& path) {

@@ -262,13 +262,13 @@ std::vector<FolderEntry> ListFolder(const std::u16string& path) {
     return entries;
 }
 
-void CopyFileOver(const std::u16string& from, const std::u16string& to) {
+bool CopyFileOver(const std::u16string& from, const std::u16string& to) {
     constexpr const char* kAttempt = "Cannot copy the file";
     if (DirectoryExists(from)) {
         throw FileSystemError(kAttempt, from, kIsFolderReason);
     }
     if (CopyFileW(Wide(from), Wide(to), FALSE)) {
-        return;
+        return false;
     }
     // A copy takes the attributes of its source, and the system refuses to copy over a
     // read-only, hidden or system file: a file that an earlier copy made so would never be
@@ -287,7 +287,7 @@ void CopyFileOver(const std::u16string& from, const std::u16string& to) {
         Fail(kAttempt, from, GetLastError());
     }
     if (CopyFileW(Wide(from), Wide(to), FALSE)) {
-        return;
+        return false;
     }
     const DWORD again = GetLastError();
     SetFileAttributesW(Wide(to), attributes);

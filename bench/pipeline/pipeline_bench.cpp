@@ -10,8 +10,11 @@
 // load average when the run ended (other work on the machine only ever adds time).
 // MirrorSite mirrors a site of 1,000 asset files (4 KiB each, in 20 folders of two levels,
 // with 10 pages left out) into 20 language trees in an output folder inside the site:
-// "fresh" into empty trees (hard links), "unchanged" a second time over them (nothing to
-// do). The goal is under 2 s for the 20 trees. CleanSitePage times the clean-up of a
+// "unchanged:0" into empty trees, "unchanged:1" a second time over them (nothing to do);
+// "hard_links:0" as copies (the default: copy-on-write clones where the file system offers
+// them, see the counter "cloned", else plain copies), "hard_links:1" as hard links
+// (--hard-links). The goal for 20 fresh trees: under 2 s with clones, under 10 s with plain
+// copies. Set TMPDIR to measure another file system. CleanSitePage times the clean-up of a
 // translated page of MiB mebibytes whose head the browser moved into the body.
 // pipeline_bench --store-peak-memory MIB runs one StoreResult of a MIB page in a fresh
 // process and prints its peak memory; the StorePeakMemory benchmark reports it.
@@ -267,8 +270,10 @@ void MakeSite(const fs::path& root) {
     }
 }
 
-// Mirrors the site at root into its 20 trees below root/out; returns the seconds.
-double MirrorIntoTrees(const fs::path& root, benchmark::State& state) {
+// Mirrors the site at root into its 20 trees below root/out; returns the seconds. *cloned
+// counts the copy-on-write clones.
+double MirrorIntoTrees(const fs::path& root, MirrorPlacing placing, benchmark::State& state,
+                       std::size_t* cloned = nullptr) {
     MirrorExclusions exclusions;
     exclusions.is_left_out = [](std::u16string_view path) { return path.ends_with(u".html"); };
     exclusions.folders.push_back((root / "out").u16string());
@@ -276,9 +281,13 @@ double MirrorIntoTrees(const fs::path& root, benchmark::State& state) {
     const Clock::time_point start = Clock::now();
     std::size_t placed = 0;
     for (int tree = 0; tree < kSiteTrees; ++tree) {
-        const MirrorReport report = MirrorSiteFiles(
-            root.u16string(), (root / "out" / fs::path(codes[tree])).u16string(), exclusions);
+        const MirrorReport report =
+            MirrorSiteFiles(root.u16string(), (root / "out" / fs::path(codes[tree])).u16string(),
+                            exclusions, placing);
         placed += report.linked + report.copied + report.left;
+        if (cloned != nullptr) {
+            *cloned += report.cloned;
+        }
     }
     const double seconds = SecondsSince(start);
     if (placed != std::size_t{kSiteFiles} * kSiteTrees) {
@@ -292,20 +301,25 @@ void MirrorSite(benchmark::State& state) {
     const fs::path root(folder.Path("site"));
     MakeSite(root);
     const bool unchanged = state.range(0) == 1;
+    const MirrorPlacing placing =
+        state.range(1) == 1 ? MirrorPlacing::kHardLinkWhereAllowed : MirrorPlacing::kCopy;
     if (unchanged) {
-        MirrorIntoTrees(root, state);
+        MirrorIntoTrees(root, placing, state);
     }
     double best = 1e9;
+    std::size_t cloned = 0;
     for (auto _ : state) {
         if (!unchanged) {
             fs::remove_all(root / "out");
             fs::create_directories(root / "out");
         }
-        const double seconds = MirrorIntoTrees(root, state);
+        cloned = 0;
+        const double seconds = MirrorIntoTrees(root, placing, state, &cloned);
         best = std::min(best, seconds);
         state.SetIterationTime(seconds);
     }
     state.counters["best_s"] = best;
+    state.counters["cloned"] = static_cast<double>(cloned);
     state.counters["files"] = kSiteFiles * kSiteTrees;
     double load[1] = {0};
     if (getloadavg(load, 1) == 1) {
@@ -333,9 +347,11 @@ void CleanTranslatedPage(benchmark::State& state) {
 }
 
 BENCHMARK(MirrorSite)
-    ->ArgName("unchanged")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"unchanged", "hard_links"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

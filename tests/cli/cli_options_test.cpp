@@ -37,6 +37,7 @@ void ExpectSameOptions(const CliOptions& actual, const CliOptions& expected) {
     EXPECT_EQ(actual.settle_period, expected.settle_period);
     EXPECT_EQ(actual.parallel, expected.parallel);
     EXPECT_EQ(actual.redo, expected.redo);
+    EXPECT_EQ(actual.hard_links, expected.hard_links);
     EXPECT_EQ(actual.shard.index, expected.shard.index);
     EXPECT_EQ(actual.shard.count, expected.shard.count);
     EXPECT_EQ(actual.report, expected.report);
@@ -75,7 +76,8 @@ TEST(CliOptions, GoodCommandLines) {
              o.languages = AllLanguages();
          }},
         {{"--lang", "fr", "--out", "public/t", "--timing", "full", "--settle=50", "--parallel",
-          "16", "--force", "--shard", "3/3", "--report=r.json", "--progress", "lines", "s"},
+          "16", "--force", "--shard", "3/3", "--report=r.json", "--progress", "lines",
+          "--hard-links", "s"},
          [](CliOptions& o) {
              o.inputs = {"s"};
              o.languages = {Lang("fr")};
@@ -84,6 +86,7 @@ TEST(CliOptions, GoodCommandLines) {
              o.settle_period = std::chrono::milliseconds(50);
              o.parallel = 16;
              o.redo = RedoPolicy::kForce;
+             o.hard_links = true;
              o.shard = {3, 3};
              o.report = "r.json";
              o.progress = ProgressStyle::kLines;
@@ -200,6 +203,7 @@ TEST(CliOptions, BadCommandLinesGiveOneClearLine) {
         {{"--lang", "fr", "--progress", "fancy", "s"},
          "quillmoor-cli: --progress wants auto, bar or lines, not 'fancy'"},
         {{"--lang", "fr", "--force=yes", "s"}, "quillmoor-cli: --force takes no value"},
+        {{"--lang", "fr", "--hard-links=no", "s"}, "quillmoor-cli: --hard-links takes no value"},
         {{"--lang", "fr", "--frobnicate", "s"},
          "quillmoor-cli: unknown option '--frobnicate' (see --help)"},
         {{"--lang", "fr", "-x", "s"}, "quillmoor-cli: unknown option '-x' (see --help)"},
@@ -329,7 +333,7 @@ TEST(CliOptions, HelpDocumentsEveryOptionAndEveryCodeInEightyColumns) {
     for (const char* option :
          {"--lang", "--out", "--timing", "--settle", "--parallel", "--force", "--shard", "--report",
           "--engine-switch", "--progress", "--help", "--version", "--shard 1/3", "--shard 3/3",
-          "--layout", "--base-url"}) {
+          "--layout", "--base-url", "--hard-links"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(help.find("--quillmoor-worker"), std::string::npos);

@@ -93,6 +93,7 @@ TEST_F(RunPlanTest, FolderTreeGivesItsPagesInAFixedOrderWithTheirResultPlaces) {
     TempPage("site/blog/post-temp-3fa9.htm");
     Page("site/my-temp.html");  // named like a temporary page, but the user's own
     Page("site/out/index.html/fr/index.html");
+    WriteBytes(folder_.Root() / "site" / "out" / ".quillmoor-output", "");
     Page("site/empty/readme.txt");
 #ifndef _WIN32
     // A link to a folder is not followed (it might lead round in a circle).
@@ -303,18 +304,23 @@ TEST_F(RunPlanTest, TheReportsFolderIsMadeBeforeTheRun) {
     EXPECT_TRUE(fs::is_empty(folder_.Root() / "reports"));
 }
 
-// The report never overwrites what the run reads nor stands where it writes; a report in
-// the output folder, beside the results, is fine.
+// The report never overwrites what the run reads nor stands where the run writes, now or in a
+// later run into the same output folder: nowhere inside it.
 TEST_F(RunPlanTest, TheReportMayNotOverwriteAnInputOrAResult) {
     Page("site/welcome.html");
     Page("site/sub/page.html");
     Page("lone.html");
     WriteBytes(folder_.Root() / "site" / "notes.json", "{}");
+    fs::create_directories(folder_.Root() / "earlier");
+    WriteBytes(folder_.Root() / "earlier" / ".quillmoor-output", "");
+    WriteBytes(folder_.Root() / "earlier" / "run.json", "{}");
 #ifndef _WIN32
     fs::create_symlink(folder_.Root() / "site", folder_.Root() / "site-link");
     fs::create_hard_link(folder_.Root() / "lone.html", folder_.Root() / "lone-too.html");
+    fs::create_directory_symlink(folder_.Root() / "earlier", folder_.Root() / "earlier-link");
 #endif
     const std::string would_overwrite = "' would overwrite '";
+    const std::string in_out = "' lies inside the output folder '";
     const struct {
         const char* name;
         std::vector<std::string> inputs;
@@ -356,22 +362,27 @@ TEST_F(RunPlanTest, TheReportMayNotOverwriteAnInputOrAResult) {
          {At("lone.html")},
          At("out"),
          At("out/.quillmoor-output"),
-         would_overwrite},
-        {"a result",
+         in_out + At("out") + "'; name a file outside it with --report"},
+        {"a result", {At("site")}, At("out"), At("out/sub/page.html/fr/page.html"), in_out},
+        {"a page's result folder", {At("lone.html")}, At("out"), At("out/lone.html"), in_out},
+        {"a folder the results need", {At("site")}, At("out"), At("out/sub"), in_out},
+        {"beside the results", {At("site")}, At("out"), At("out/run.json"), in_out},
+        {"where no result goes yet", {At("site")}, At("out"), At("out/sub/run.json"), in_out},
+        {"an earlier report in the output folder",
          {At("site")},
-         At("out"),
-         At("out/sub/page.html/fr/page.html"),
-         "would lie where the results of '" + At("site") + kSep + Native("sub/page.html")},
-        {"a page's result folder",
-         {At("lone.html")},
-         At("out"),
-         At("out/lone.html"),
-         "would lie where the results of"},
-        {"a folder the results need",
+         At("earlier"),
+         At("earlier/run.json"),
+         in_out},
+        {"in the output folder inside the input folder",
          {At("site")},
-         At("out"),
-         At("out/sub"),
-         "would lie where the results of"},
+         At("site/out"),
+         At("site/out/run.json"),
+         in_out},
+        {"a folder the output folder needs",
+         {At("site")},
+         At("new/out"),
+         At("new"),
+         "' is a folder of the output folder's path '" + At("new/out") + "'"},
 #ifndef _WIN32
         {"inside an input folder through a link",
          {At("site-link")},
@@ -388,15 +399,14 @@ TEST_F(RunPlanTest, TheReportMayNotOverwriteAnInputOrAResult) {
          At("out"),
          At("lone-too.html"),
          would_overwrite},
+        {"inside the output folder through a link",
+         {At("site")},
+         At("earlier"),
+         At("earlier-link/new.json"),
+         in_out},
 #endif
         {"beside the inputs", {At("site"), At("lone.html")}, At("out"), At("run.json"), ""},
-        {"in the output folder", {At("site")}, At("out"), At("out/run.json"), ""},
-        {"in the output folder inside the input folder",
-         {At("site")},
-         At("site/out"),
-         At("site/out/run.json"),
-         ""},
-        {"beside a result in the output tree", {At("site")}, At("out"), At("out/sub/run.json"), ""},
+        {"a new file in a new folder", {At("site")}, At("out"), At("reports/a/run.json"), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -411,9 +421,11 @@ TEST_F(RunPlanTest, TheReportMayNotOverwriteAnInputOrAResult) {
                         ::testing::StartsWith("quillmoor-cli: the report '" + c.report + "'"));
             EXPECT_THAT(plan.error, ::testing::HasSubstr(c.message));
             EXPECT_TRUE(plan.tasks.empty());
-            EXPECT_FALSE(fs::exists(fs::path(c.out))) << "a usage error made the output folder";
+            EXPECT_EQ(fs::exists(fs::path(c.out)), c.out == At("earlier"))
+                << "a usage error made the output folder";
         }
         fs::remove_all(folder_.Root() / "out");
+        fs::remove_all(folder_.Root() / "reports");
         fs::remove_all(folder_.Root() / "site" / "out");
     }
     EXPECT_EQ(test_support::ReadBytes(folder_.Root() / "site" / "welcome.html"),
@@ -750,6 +762,11 @@ TEST_F(RunPlanTest, NoSourceLiesWhereTheRunWrites) {
     Page("lone.html");
     fs::create_directories(folder_.Root() / "o2");
     fs::create_directories(folder_.Root() / "o3");
+    // The output folders that earlier runs made hold their mark.
+    for (const char* out : {"o", "o/fr", "o2", "o3", "o5", "o6", "o7"}) {
+        fs::create_directories(folder_.Root() / Native(out));
+        WriteBytes(folder_.Root() / Native(out) / ".quillmoor-output", "");
+    }
 #ifndef _WIN32
     fs::create_directory_symlink(folder_.Root() / "o" / "fr", folder_.Root() / "fr-link");
     fs::create_directory_symlink(folder_.Root() / "o", folder_.Root() / "o-link");
@@ -938,6 +955,7 @@ TEST_F(RunPlanTest, NoSourceLiesWhereTheRunWrites) {
         }
         const fs::path out(Utf8ToUtf16(c.out));
         const bool out_existed = fs::exists(out);
+        const bool mark_existed = fs::exists(out / ".quillmoor-output");
         const std::set<std::string> before = TreeOf(folder_.Root());
         const RunPlan plan = MakeRunPlan(options);
         EXPECT_EQ(plan.error, c.refusal);
@@ -946,9 +964,150 @@ TEST_F(RunPlanTest, NoSourceLiesWhereTheRunWrites) {
             EXPECT_EQ(TreeOf(folder_.Root()), before) << "a refused run made something";
         } else if (!out_existed) {
             fs::remove_all(out);
-        } else {
+        } else if (!mark_existed) {
             fs::remove(out / ".quillmoor-output");
         }
+    }
+}
+
+// The run writes only into an output folder that is new, empty or its own: marked by a run,
+// or holding the manifest of a site-layout run from before the mark (which gets the mark).
+// Any other folder is refused, untouched, with a way on.
+TEST_F(RunPlanTest, TheOutputFolderIsNewEmptyOrTheProgramsOwn) {
+    Page("site/index.html");
+    const std::string mark = ".quillmoor-output";
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;  // inside the output folder
+        bool folder_exists;
+        bool accepted;
+    } cases[] = {
+        {"a new folder", {}, false, true},
+        {"an empty folder", {}, true, true},
+        {"marked by an earlier run", {{mark, ""}, {"fr/index.html", "earlier"}}, true, true},
+        {"a site-layout run's from before the mark",
+         {{".quillmoor-manifest", "quillmoor site manifest 1\n"}, {"fr/index.html", "earlier"}},
+         true,
+         true},
+        {"a probe of a run planning into it at the same time",
+         {{".quillmoor-probe-123", "probe"}},
+         true,
+         true},
+        {"a hand-written tree", {{"fr/index.html", "mine"}}, true, false},
+        {"a hidden file alone", {{".keep", ""}}, true, false},
+        {"a marked folder inside it, not the folder itself",
+         {{"old/" + mark, ""}, {"old/fr/index.html", "earlier"}},
+         true,
+         false},
+    };
+    for (const ResultLayout layout : {ResultLayout::kSite, ResultLayout::kPerPage}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (layout == ResultLayout::kSite ? ", site" : ""));
+            const fs::path out = folder_.Root() / "ex";
+            fs::remove_all(out);
+            if (c.folder_exists) {
+                fs::create_directories(out);
+            }
+            for (const auto& [path, content] : c.files) {
+                fs::create_directories((out / Native(path)).parent_path());
+                WriteBytes(out / Native(path), content);
+            }
+            const std::set<std::string> before = TreeOf(folder_.Root());
+            CliOptions options = Options({At("site")}, At("ex"));
+            options.layout = layout;
+            const RunPlan plan = MakeRunPlan(options);
+            if (c.accepted) {
+                EXPECT_EQ(plan.error, "");
+                EXPECT_TRUE(fs::is_regular_file(out / mark));
+            } else {
+                EXPECT_EQ(plan.error,
+                          "quillmoor-cli: the output folder '" + At("ex") +
+                              "' holds files that no run of quillmoor-cli made (it has no "
+                              ".quillmoor-output file), which the run could write over; empty "
+                              "it, or name a new folder with --out");
+                EXPECT_TRUE(plan.tasks.empty());
+                EXPECT_EQ(TreeOf(folder_.Root()), before) << "a refused run made something";
+            }
+            for (const auto& [path, content] : c.files) {
+                EXPECT_EQ(test_support::ReadBytes(out / Native(path)), content) << path;
+            }
+        }
+    }
+}
+
+// Two different files that the mirror would put at one place of the language trees: one
+// would be lost. The same file reached twice is no conflict, nor are files the per-page
+// layout does not mirror.
+TEST_F(RunPlanTest, TwoInputsWithAFileAtTheSamePlaceAreAUsageError) {
+    Page("a/index.html");
+    Page("a/style.css", "a {}");
+    Page("a/img/logo.png", "a");
+    Page("a/out/style.css", "results of a run into a/out");
+    WriteBytes(folder_.Root() / "a" / "out" / ".quillmoor-output", "");
+    Page("b/about.html");
+    Page("b/style.css", "b {}");
+    Page("c/contact.html");
+    Page("c/Style.css", "c {}");
+    Page("c/img/icon.png", "c");
+    Page("d/page.html");
+    Page("d/page_files/img/logo.png", "d");
+    Page("e/other.html");
+    Page("e/page_files/img/logo.png", "e");  // no page page.html beside it: mirrored
+    Page("e/img/logo.png", "e");
+#ifndef _WIN32
+    fs::create_directories(folder_.Root() / "f");
+    Page("f/f.html");
+    // A link that leads out of its folder is not mirrored.
+    fs::create_symlink(folder_.Root() / "a" / "style.css", folder_.Root() / "f" / "style.css");
+#endif
+    const auto both = [this](const std::string& first, const std::string& second,
+                             const std::string& place) {
+        return "quillmoor-cli: '" + At(first) + "' and '" + At(second) +
+               "' would both be mirrored to '" + place +
+               "' in every language tree; translate them in separate runs";
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> inputs;
+        std::string out;
+        ResultLayout layout;
+        std::string refusal;
+    } cases[] = {
+        {"two style sheets",
+         {At("a"), At("b")},
+         At("o"),
+         ResultLayout::kSite,
+         both("a/style.css", "b/style.css", "style.css")},
+        {"a file in a subfolder",
+         {At("a"), At("e")},
+         At("o"),
+         ResultLayout::kSite,
+         both("a/img/logo.png", "e/img/logo.png", "img/logo.png")},
+        {"the folder of a page given alone",
+         {At("d/page.html"), At("e")},
+         At("o"),
+         ResultLayout::kSite,
+         both("d/page_files/img/logo.png", "e/page_files/img/logo.png", "page_files/img/logo.png")},
+        {"names that differ in case", {At("b"), At("c")}, At("o"), ResultLayout::kSite, ""},
+        {"the same folder twice", {At("a"), At("a") + kSep}, At("o"), ResultLayout::kSite, ""},
+        {"the output folder inside one", {At("a"), At("c")}, At("a/out"), ResultLayout::kSite, ""},
+        {"the per-page layout mirrors nothing",
+         {At("a"), At("b")},
+         At("o"),
+         ResultLayout::kPerPage,
+         ""},
+#ifndef _WIN32
+        {"a link that leads out", {At("a"), At("f")}, At("o"), ResultLayout::kSite, ""},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CliOptions options = Options(c.inputs, c.out);
+        options.layout = c.layout;
+        const RunPlan plan = MakeRunPlan(options);
+        EXPECT_EQ(plan.error, c.refusal);
+        EXPECT_EQ(plan.tasks.empty(), !c.refusal.empty());
+        fs::remove_all(folder_.Root() / "o");
     }
 }
 

@@ -157,6 +157,9 @@ TEST_F(SiteManifestTest, VanishedPagesAreThoseOfTheGivenSiteOnly) {
         Entry("/s", "b.html", "fr"),
         Entry("/s/sub", "a.html", "fr"),
         Entry("/s2", "a.html", "fr"),
+        // Files mirrored into the trees are no pages: they never vanish as pages do.
+        Entry("/s", "style.css", "fr", "mirrored"),
+        Entry("/s", "img/x.png", "de", "mirrored"),
     });
     const struct {
         const char* name;
@@ -177,6 +180,37 @@ TEST_F(SiteManifestTest, VanishedPagesAreThoseOfTheGivenSiteOnly) {
         EXPECT_EQ(manifest.VanishedFrom(example.site, example.pages), example.vanished)
             << example.name;
     }
+}
+
+TEST_F(SiteManifestTest, MirroredFilesAreThoseOfTheGivenSiteAndLanguage) {
+    const SiteManifest manifest = ManifestOf({
+        Entry("/s", "a.html", "fr"),
+        Entry("/s", "a.html", "de", "mirrored"),
+        Entry("/s", "b/c.css", "fr", "mirrored"),
+        Entry("/s", "style.css", "fr", "mirrored"),
+        Entry("/s/sub", "style.css", "fr", "mirrored"),
+        Entry("/r", "style.css", "fr", "mirrored"),
+    });
+    const struct {
+        std::string site;
+        std::string language;
+        std::vector<ManifestEntry> mirrored;
+    } cases[] = {
+        {"/s",
+         "fr",
+         {Entry("/s", "b/c.css", "fr", "mirrored"), Entry("/s", "style.css", "fr", "mirrored")}},
+        {"/s", "de", {Entry("/s", "a.html", "de", "mirrored")}},
+        {"/s/sub", "fr", {Entry("/s/sub", "style.css", "fr", "mirrored")}},
+        {"/s", "ja", {}},
+        {"/q", "fr", {}},
+    };
+    for (const auto& example : cases) {
+        EXPECT_EQ(manifest.MirroredFrom(example.site, example.language), example.mirrored)
+            << example.site << " " << example.language;
+    }
+    // Written and read back, they stay what they are.
+    manifest.Write(Out());
+    EXPECT_EQ(SiteManifest::Read(Out()).Entries(), manifest.Entries());
 }
 
 TEST_F(SiteManifestTest, MissingManifestIsEmptyWithoutProblem) {

@@ -225,7 +225,7 @@ TEST_F(SiteOutputTest, ADamagedManifestIsNamedAndEveryPageTranslatedAgain) {
 }
 
 // Each language tree is the whole site: the files besides the translated pages are
-// mirrored into it, hard-linked on the same file system.
+// mirrored into it, as copies of their own (hard links only when asked for).
 TEST_F(SiteOutputTest, TheSitesOtherFilesAreMirroredIntoEveryTree) {
     Page("site/index.html");
     Page("site/docs/a.html");
@@ -247,9 +247,7 @@ TEST_F(SiteOutputTest, TheSitesOtherFilesAreMirroredIntoEveryTree) {
             SCOPED_TRACE(asset);
             ASSERT_TRUE(fs::is_regular_file(At(tree + asset)));
             EXPECT_EQ(ReadBytes(At(tree + asset)), ReadBytes(At(std::string("site/") + asset)));
-#ifndef _WIN32
-            EXPECT_TRUE(fs::equivalent(At(tree + asset), At(std::string("site/") + asset)));
-#endif
+            EXPECT_FALSE(fs::equivalent(At(tree + asset), At(std::string("site/") + asset)));
         }
         // The translations take the pages' places.
         EXPECT_FALSE(fs::exists(At(tree + "index.html")));
@@ -268,8 +266,93 @@ TEST_F(SiteOutputTest, TheSitesOtherFilesAreMirroredIntoEveryTree) {
 #endif
     ASSERT_EQ(run.Output().Trees().size(), 2u);
     for (const LanguageTreeCounts& tree : run.Output().Trees()) {
-        EXPECT_EQ(tree.mirror.linked + tree.mirror.copied, 3u) << tree.code;
+        EXPECT_EQ(tree.mirror.copied, 3u) << tree.code;
+        EXPECT_EQ(tree.mirror.linked, 0u) << tree.code;
     }
+    // A tool that edits a mirrored file in place edits that tree's file alone.
+    WriteBytes(At("site/out/fr/css/style.css"), "p { color: blue }");
+    EXPECT_EQ(ReadBytes(At("site/css/style.css")), "p { color: red }");
+    EXPECT_EQ(ReadBytes(At("site/out/de/css/style.css")), "p { color: red }");
+}
+
+#ifndef _WIN32
+// --hard-links shares the files; a later run without it gives each tree copies again.
+TEST_F(SiteOutputTest, HardLinksOnlyWhenAskedFor) {
+    Page("site/index.html");
+    Write("site/css/style.css", "p { color: red }");
+    CliOptions linked = Options();
+    linked.hard_links = true;
+    {
+        SiteRun run(linked);
+        ASSERT_TRUE(run.StoreAll());
+        EXPECT_EQ(run.Output().Trees().at(0).mirror.linked, 1u);
+    }
+    EXPECT_TRUE(fs::equivalent(At("out/fr/css/style.css"), At("site/css/style.css")));
+    {
+        SiteRun run(Options());
+        ASSERT_TRUE(run.StoreAll());
+        EXPECT_EQ(run.Output().Trees().at(0).mirror.copied, 1u);
+    }
+    for (const char* code : {"fr", "de"}) {
+        const fs::path tree_file = At(std::string("out/") + code + "/css/style.css");
+        EXPECT_FALSE(fs::equivalent(tree_file, At("site/css/style.css"))) << code;
+        EXPECT_EQ(ReadBytes(tree_file), "p { color: red }") << code;
+    }
+}
+#endif
+
+// A file that left the site leaves every language tree of the run; only what a run mirrored
+// is removed, and a file that became a page makes way for its translation.
+TEST_F(SiteOutputTest, TheMirrorFollowsTheSource) {
+    Page("site/index.html");
+    Write("site/css/style.css", "p {}");
+    Write("site/img/old.png", "old");
+    Write("site/frag.html", "a fragment, no place for the widget");
+    Page("lone.html");
+    Write("lone_files/gone.css", "gone");
+    Write("lone_files/kept.css", "kept");
+    CliOptions options = Options();
+    options.inputs.push_back(Text("lone.html"));
+    {
+        SiteRun first(options);
+        ASSERT_TRUE(first.StoreAll());
+    }
+    ASSERT_EQ(ReadBytes(At("out/fr/frag.html")), "a fragment, no place for the widget");
+    ASSERT_TRUE(fs::is_regular_file(At("out/de/lone_files/gone.css")));
+    Write("out/fr/img/mine.png", "the user's own");
+    fs::remove(At("site/img/old.png"));
+    fs::remove(At("lone_files/gone.css"));
+    Page("site/frag.html");
+
+    SiteRun second(options);
+    EXPECT_TRUE(second.StoreAll());
+    for (const char* code : {"fr", "de"}) {
+        SCOPED_TRACE(code);
+        const std::string tree = std::string("out/") + code + "/";
+        EXPECT_FALSE(fs::exists(At(tree + "img/old.png")));
+        EXPECT_FALSE(fs::exists(At(tree + "lone_files/gone.css")));
+        EXPECT_EQ(ReadBytes(At(tree + "lone_files/kept.css")), "kept");
+        EXPECT_EQ(ReadBytes(At(tree + "css/style.css")), "p {}");
+        EXPECT_THAT(ReadBytes(At(tree + "frag.html")), HasSubstr("lang="));
+        EXPECT_THAT(second.Notes(), Contains("removed '" + std::string(code) +
+                                             "/img/old.png': 'img/old.png' is no longer in '" +
+                                             Text("site") + "'"));
+    }
+    EXPECT_EQ(ReadBytes(At("out/fr/img/mine.png")), "the user's own");
+    for (const LanguageTreeCounts& tree : second.Output().Trees()) {
+        EXPECT_EQ(tree.removed, 2) << tree.code;
+    }
+    // The manifest has the files the trees hold now, and the page in place of the fragment.
+    std::vector<std::string> mirrored;
+    for (const ManifestEntry& entry : ManifestIn("out")) {
+        if (entry.outcome == kMirroredOutcome && entry.language == "fr") {
+            mirrored.push_back(entry.page);
+        }
+        if (entry.page == "frag.html") {
+            EXPECT_EQ(entry.outcome, "stored");
+        }
+    }
+    EXPECT_THAT(mirrored, ::testing::UnorderedElementsAre("css/style.css", "lone_files/kept.css"));
 }
 
 TEST_F(SiteOutputTest, TheResultsOfAPageThatLeftTheSiteAreRemoved) {

@@ -454,6 +454,12 @@ TEST(CommandLineUsageTest, BadUsageEndsWithExitCodeTwoBeforeAnythingStarts) {
          {(folder.Root() / "earlier" / "fr").string() + "/", "--lang", "fr", "--out",
           (folder.Root() / "earlier").string()},
          "lies inside the output folder"},
+        {"an output folder that no run made",
+         {page, "--lang", "fr", "--out", (folder.Root() / "earlier").string()},
+         "empty it, or name a new folder with --out"},
+        {"report inside the output folder",
+         {page, "--lang", "fr", "--out", out, "--report", out + "/run.json"},
+         "lies inside the output folder"},
         {"version with more", {"--version", "extra"}, "--version must be given alone"},
         {"help with more", {"--help", "x", "--out", out}, "--help must be given alone"},
     };

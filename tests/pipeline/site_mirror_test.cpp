@@ -88,6 +88,14 @@ std::vector<std::string> Sorted(const std::vector<std::u16string>& paths) {
     return sorted;
 }
 
+std::vector<std::string> Sorted(const std::vector<MirrorPassedOver>& passed_over) {
+    std::vector<std::u16string> paths;
+    for (const MirrorPassedOver& passed : passed_over) {
+        paths.push_back(passed.path);
+    }
+    return Sorted(paths);
+}
+
 // A site, what is left out of it, and where its tree goes (relative to the test folder,
 // which holds the site's folder "site" and a folder "outside" beside it).
 struct Site {
@@ -179,7 +187,8 @@ TEST(MirrorSiteFiles, LinksEveryOtherFileOfTheSiteIntoTheTree) {
         }
         const fs::path tree = folder.Root() / c.input.tree;
 
-        const MirrorReport report = MirrorSiteFiles(site.u16string(), tree.u16string(), exclusions);
+        const MirrorReport report = MirrorSiteFiles(site.u16string(), tree.u16string(), exclusions,
+                                                    MirrorPlacing::kHardLinkWhereAllowed);
 
         EXPECT_THAT(FilesBelow(tree), ElementsAreArray(c.expected.tree_files));
         EXPECT_THAT(Sorted(report.passed_over), ElementsAreArray(c.expected.passed_over));
@@ -187,12 +196,16 @@ TEST(MirrorSiteFiles, LinksEveryOtherFileOfTheSiteIntoTheTree) {
         EXPECT_EQ(report.copied, 0u);
         EXPECT_EQ(report.left, 0u);
         EXPECT_EQ(report.left_out, c.expected.left_out);
-        // The tree's files are the site's own, hard-linked; nothing outside changed.
+        // The tree's files are the site's own, hard-linked, but those it had before; nothing
+        // outside changed.
+        std::vector<std::string> from_site;
         for (const std::string& file : c.expected.tree_files) {
             if (fs::exists(site / file)) {
                 EXPECT_TRUE(fs::equivalent(site / file, tree / file)) << file;
+                from_site.push_back(file);
             }
         }
+        EXPECT_THAT(Sorted(report.mirrored), ElementsAreArray(from_site));
         EXPECT_EQ(FilesBelow(folder.Root() / "outside"), outside_before);
         EXPECT_EQ(ReadBytes(folder.Root() / "outside" / "secret.txt"), "secret");
     }
@@ -213,7 +226,10 @@ TEST(MirrorSiteFiles, ASecondRunLeavesTheTreeAndAReplacedFileIsRefreshed) {
     const fs::path site = folder.Root() / "site";
     const fs::path tree = folder.Root() / "out" / "de";
     Build(site, {File("a.css", "a1"), File("img/b.png", "b1")});
-    const auto run = [&] { return MirrorSiteFiles(site.u16string(), tree.u16string(), {}); };
+    const auto run = [&] {
+        return MirrorSiteFiles(site.u16string(), tree.u16string(), {},
+                               MirrorPlacing::kHardLinkWhereAllowed);
+    };
 
     EXPECT_EQ(run().linked, 2u);
     const MirrorReport unchanged = run();
@@ -279,7 +295,8 @@ TEST(MirrorSiteFiles, EveryNameIsMirroredOrNamedAsPassedOver) {
         std::sort(not_text.begin(), not_text.end());
         EXPECT_EQ(not_text, example.expected.not_text) << example.name;
         EXPECT_EQ(FilesBelow(tree), example.expected.mirrored) << example.name;
-        EXPECT_EQ(report.linked, example.expected.mirrored.size()) << example.name;
+        EXPECT_EQ(report.copied, example.expected.mirrored.size()) << example.name;
+        EXPECT_EQ(Sorted(report.mirrored), example.expected.mirrored) << example.name;
 
         // A file replaced in the site is refreshed under its own name, however long.
         for (const std::string& name : example.expected.mirrored) {
@@ -289,7 +306,7 @@ TEST(MirrorSiteFiles, EveryNameIsMirroredOrNamedAsPassedOver) {
                                 fs::last_write_time(site / name) + std::chrono::seconds(2));
         }
         ASSERT_NO_THROW(report = run()) << example.name;
-        EXPECT_EQ(report.linked, example.expected.mirrored.size()) << example.name;
+        EXPECT_EQ(report.copied, example.expected.mirrored.size()) << example.name;
         EXPECT_EQ(FilesBelow(tree), example.expected.mirrored) << example.name;
         for (const std::string& name : example.expected.mirrored) {
             EXPECT_EQ(ReadBytes(tree / name), "v2") << example.name << ": " << name;
@@ -350,7 +367,8 @@ TEST(MirrorSiteFiles, ATreeOnAnotherFileSystemGetsCopies) {
     }
     const fs::path tree = other / "de";
 
-    const MirrorReport first = MirrorSiteFiles(site.u16string(), tree.u16string(), {});
+    const MirrorReport first = MirrorSiteFiles(site.u16string(), tree.u16string(), {},
+                                               MirrorPlacing::kHardLinkWhereAllowed);
     EXPECT_EQ(first.copied, 2u);
     EXPECT_EQ(first.linked, 0u);
     EXPECT_EQ(ReadBytes(tree / "img" / "b.png"), "b1");
@@ -358,21 +376,117 @@ TEST(MirrorSiteFiles, ATreeOnAnotherFileSystemGetsCopies) {
 }
 #endif
 
+// A copy is a file of its own: writing to it leaves the source alone, and a hard link that an
+// earlier run made is replaced by one. (A copy-on-write clone, where the file system makes
+// one, is such a file too.)
+TEST(MirrorSiteFiles, CopiesAreFilesOfTheirOwnAndReplaceEarlierLinks) {
+    TestFolder folder;
+    const fs::path site = folder.Root() / "site";
+    const fs::path tree = folder.Root() / "out" / "de";
+    Build(site, {File("a.css", "a1"), File("img/b.png", "b1")});
+    const auto run = [&](MirrorPlacing placing) {
+        return MirrorSiteFiles(site.u16string(), tree.u16string(), {}, placing);
+    };
+    ASSERT_EQ(run(MirrorPlacing::kHardLinkWhereAllowed).linked, 2u);
+    ASSERT_TRUE(fs::equivalent(site / "a.css", tree / "a.css"));
+
+    const MirrorReport copied = run(MirrorPlacing::kCopy);
+    EXPECT_EQ(copied.copied, 2u);
+    EXPECT_EQ(copied.left, 0u);
+    EXPECT_LE(copied.cloned, copied.copied);
+    EXPECT_THAT(Sorted(copied.mirrored), ElementsAreArray({"a.css", "img/b.png"}));
+    for (const char* name : {"a.css", "img/b.png"}) {
+        EXPECT_FALSE(fs::equivalent(site / name, tree / name)) << name;
+    }
+    EXPECT_THAT(FilesBelow(tree), ElementsAreArray({"a.css", "img/b.png"}));
+
+    // A tool that rewrites the tree's file in place (sed -i, a minifier).
+    WriteBytes(tree / "a.css", "minified");
+    EXPECT_EQ(ReadBytes(site / "a.css"), "a1");
+    // The next run brings the tree back to the source.
+    const MirrorReport again = run(MirrorPlacing::kCopy);
+    EXPECT_EQ(again.copied, 1u);
+    EXPECT_EQ(again.left, 1u);
+    EXPECT_EQ(ReadBytes(tree / "a.css"), "a1");
+    EXPECT_EQ(again.mirrored.size(), 2u);
+}
+
 TEST(MirrorSiteFiles, WhatCannotBeMirroredIsAnError) {
     TestFolder folder;
     const fs::path site = folder.Root() / "site";
     const fs::path tree = folder.Root() / "out" / "de";
-    Build(site, {File("a.css")});
+    Build(site, {File("a.css"), File("b.css"), File("c.css"), File("d.css")});
     EXPECT_THROW(MirrorSiteFiles((folder.Root() / "none").u16string(), tree.u16string(), {}),
                  FileSystemError);
     EXPECT_THROW(MirrorSiteFiles((site / "a.css").u16string(), tree.u16string(), {}),
                  FileSystemError);
-    // A folder where the file goes stays.
-    fs::create_directories(tree / "a.css" / "inner");
-    EXPECT_THROW(MirrorSiteFiles(site.u16string(), tree.u16string(), {}), FileSystemError);
-    EXPECT_TRUE(fs::is_directory(tree / "a.css" / "inner"));
-    EXPECT_THAT(FilesBelow(tree), IsEmpty());
+    // A folder where a file goes stays; the mirroring stops there, naming the file and the
+    // cause, and counts what it did until then.
+    fs::create_directories(tree / "b.css" / "inner");
+    const MirrorReport report = MirrorSiteFiles(site.u16string(), tree.u16string(), {});
+    EXPECT_THAT(report.failure, ::testing::HasSubstr("b.css"));
+    EXPECT_THAT(report.failure, ::testing::HasSubstr("a folder is in its place"));
+    EXPECT_FALSE(report.Complete());
+    EXPECT_TRUE(fs::is_directory(tree / "b.css" / "inner"));
+    const std::vector<std::string> placed = FilesBelow(tree);
+    EXPECT_EQ(report.copied, placed.size());
+    EXPECT_LT(placed.size(), 4u);
+    EXPECT_EQ(report.mirrored.size(), report.copied);
 }
+
+#ifndef _WIN32
+// Each entry passed over is named with its cause; a folder that cannot be read leaves the
+// tree incomplete, the rest mirrored.
+TEST(MirrorSiteFiles, WhatIsPassedOverIsNamedWithItsCause) {
+    TestFolder folder;
+    const fs::path site = folder.Root() / "site";
+    fs::create_directories(folder.Root() / "outside");
+    WriteBytes(folder.Root() / "outside" / "secret.txt", "secret");
+    if (!Build(site, {File("a.css"), File("locked/b.css"), File("z/c.css"),
+                      Link("secret.txt", "../outside/secret.txt"), Link("broken.css", "none.css"),
+                      Link("z/up", ".."), Link("null", "/dev/null")})) {
+        GTEST_SKIP() << "no symbolic links here";
+    }
+    ASSERT_EQ(mkfifo((site / "pipe").c_str(), 0644), 0);
+    const fs::path tree = folder.Root() / "out" / "de";
+    for (const auto& entry : fs::recursive_directory_iterator(folder.Root())) {
+        if (!entry.is_symlink()) {
+            fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add);
+        }
+    }
+    fs::permissions(folder.Root(), fs::perms::all, fs::perm_options::add);
+    fs::permissions(site / "locked", fs::perms::none);
+    // Run as a user without privileges, for whom the locked folder is locked even when the
+    // tests run as root.
+    const test_support::ChildOutcome outcome =
+        test_support::RunWithoutPrivileges([&](std::string& output) {
+            const MirrorReport report = MirrorSiteFiles(site.u16string(), tree.u16string(), {});
+            std::vector<std::string> lines;
+            for (const MirrorPassedOver& passed : report.passed_over) {
+                lines.push_back(Utf16ToUtf8(passed.path) + ": " + passed.why +
+                                (passed.incomplete ? " (incomplete)" : ""));
+            }
+            std::sort(lines.begin(), lines.end());
+            for (const std::string& line : lines) {
+                output += line + "\n";
+            }
+            output += "copied " + std::to_string(report.copied) + ", complete " +
+                      (report.Complete() ? "yes" : "no") + "\n";
+            return 0;
+        });
+    fs::permissions(site / "locked", fs::perms::owner_all);
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.output,
+              "broken.css: a link that leads nowhere\n"
+              "locked: the folder cannot be read: Permission denied (incomplete)\n"
+              "null: a link that leads out of the folder\n"
+              "pipe: a named pipe (FIFO), not a file\n"
+              "secret.txt: a link that leads out of the folder\n"
+              "z/up: a link back into a folder it lies in\n"
+              "copied 2, complete no\n");
+    EXPECT_THAT(FilesBelow(tree), ElementsAreArray({"a.css", "z/c.css"}));
+}
+#endif
 
 }  // namespace
 }  // namespace quillmoor
