@@ -151,6 +151,9 @@ class FolderWalk {
     // cannot be read is passed over, noted; only the input folder itself is an error.
     std::string Walk(const std::u16string& folder, const std::u16string& relative_folder,
                      const std::string& relative_key) {
+        if (relative_folder.empty()) {
+            root_key_ = IdentityKey(AbsoluteText(folder));
+        }
         std::vector<FolderEntry> entries;
         try {
             entries = ListFolder(folder);
@@ -188,6 +191,16 @@ class FolderWalk {
                     continue;
                 }
                 const std::u16string relative = relative_folder + entry.name;
+                // A page that is a link to a file outside the input folder is never read: it
+                // would publish what the folder does not hold. One inside is the page it names,
+                // at its own path too.
+                std::error_code link_error;
+                if (fs::is_symlink(fs::symlink_status(fs::path(path), link_error)) &&
+                    !Inside(IdentityKey(path), root_key_)) {
+                    passed_over_.push_back(
+                        {DisplayName(relative), PassReason::kLinkLeadsOut, "", true});
+                    continue;
+                }
                 found_.push_back({relative_key + Utf16ToUtf8(entry.name),
                                   {path, {}, relative_folder, DisplayName(relative)}});
             } else if (entry.kind == FolderEntryKind::kFolder) {
@@ -249,6 +262,8 @@ class FolderWalk {
     std::string display_root_;
     std::optional<std::u16string> out_folder_;
     std::vector<PassedOverFolder>& passed_over_;
+    // The input folder as the system knows it (see IdentityKey).
+    std::u16string root_key_;
     std::vector<FoundPage> found_;
 };
 
@@ -568,8 +583,12 @@ RunPlan MakeRunPlan(const CliOptions& options) {
     std::vector<Source> sources;
     std::vector<InputKey> input_keys;
     std::set<std::u16string> seen;
+    // A page is taken once for each place it has: a link to a page is a place of its own (an
+    // alias, published at its path too), the same path given twice is not.
     const auto take = [&](Source source) {
-        if (seen.insert(IdentityKey(source.full_path)).second) {
+        const std::u16string place = IdentityKey(DirectoryOf(source.full_path)) + kSeparator +
+                                     PathKey(FileNameOf(source.full_path));
+        if (seen.insert(place).second) {
             sources.push_back(std::move(source));
         }
     };
@@ -815,6 +834,9 @@ std::string PassedOverText(const PassedOverFolder& passed) {
         case PassReason::kNameNotText:
             return std::string("passed over the ") + (passed.is_page ? "page " : "folder ") +
                    Quoted(passed.folder) + ": its name is not valid Unicode";
+        case PassReason::kLinkLeadsOut:
+            return "passed over the page " + Quoted(passed.folder) +
+                   ": it is a link that leads out of the folder";
         case PassReason::kUnreadable:
             break;
     }

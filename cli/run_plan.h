@@ -43,6 +43,7 @@ enum class PassReason {
     kEarlierResults,  // it holds kOutputMarkName: another run's output folder
     kUnreadable,      // it cannot be listed; its pages are not in the plan
     kNameNotText,     // its name is not valid Unicode (see IsTextName): no path can name it
+    kLinkLeadsOut,    // a page that is a link to a file outside its input folder: never read
 };
 
 struct PassedOverFolder {

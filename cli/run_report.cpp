@@ -208,6 +208,7 @@ std::string RunReportJson(const std::vector<TaskRecord>& records, const RunSumma
         const std::string reason =
             passed.reason == PassReason::kEarlierResults ? "holds an earlier run's results"
             : passed.reason == PassReason::kNameNotText  ? "its name is not valid Unicode"
+            : passed.reason == PassReason::kLinkLeadsOut ? "a link that leads out of the folder"
                                                          : "cannot be read: " + passed.detail;
         json += std::string("    {\"") + (passed.is_page ? "page" : "folder") +
                 "\": " + JsonString(passed.folder) + ", \"reason\": " + JsonString(reason) + "}";

@@ -578,6 +578,42 @@ TEST_F(RunPlanTest, AnUnreadableSubfolderIsPassedOver) {
 #endif
 
 #ifndef _WIN32
+// A page that is a link is the page it names where that lies inside the input folder, at its
+// own path too; one that leads out (at once or through a chain of links) is never read, only
+// named. Both layouts.
+TEST_F(RunPlanTest, APageThatIsALinkOutOfTheFolderIsPassedOverByName) {
+    Page("site/home.html");
+    Page("secret/only.html");
+    fs::create_symlink("home.html", folder_.Root() / "site" / "index.html");
+    fs::create_symlink("../secret/only.html", folder_.Root() / "site" / "out.html");
+    fs::create_symlink(folder_.Root() / "secret" / "only.html", folder_.Root() / "chain.html");
+    fs::create_symlink("../chain.html", folder_.Root() / "site" / "chain.html");
+    for (const ResultLayout layout : {ResultLayout::kSite, ResultLayout::kPerPage}) {
+        SCOPED_TRACE(layout == ResultLayout::kSite ? "site" : "per-page");
+        CliOptions options = Options({At("site")}, At("result"));
+        options.layout = layout;
+        const RunPlan plan = MakeRunPlan(options);
+        ASSERT_EQ(plan.error, "");
+        std::vector<std::string> planned;
+        for (const PageTask& task : plan.tasks) {
+            planned.push_back(Utf16ToUtf8(task.file_text));
+        }
+        EXPECT_THAT(planned,
+                    ::testing::ElementsAre("home.html", "home.html", "index.html", "index.html"));
+        std::vector<std::string> passed;
+        for (const PassedOverFolder& entry : plan.passed_over) {
+            passed.push_back(PassedOverText(entry));
+        }
+        EXPECT_THAT(passed, ::testing::UnorderedElementsAre(
+                                "passed over the page '" + At("site") + kSep +
+                                    "chain.html': it is a link that leads out of the folder",
+                                "passed over the page '" + At("site") + kSep +
+                                    "out.html': it is a link that leads out of the folder"));
+    }
+}
+#endif
+
+#ifndef _WIN32
 // Every page name the system allows is planned, or passed over by name with a warning
 // (exit code 1) when it is not text: none ends the walk.
 TEST_F(RunPlanTest, EveryPageNameIsPlannedOrPassedOverByName) {
