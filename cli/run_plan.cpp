@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "cli/site_manifest.h"
+#include "site/site_manifest.h"
 #include "pipeline/language_catalogue.h"
 #include "pipeline/page_text.h"
 #include "pipeline/path_names.h"

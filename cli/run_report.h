@@ -12,7 +12,7 @@
 #include "cli/cli_options.h"
 #include "cli/run_plan.h"
 #include "pipeline/page_outcome.h"
-#include "pipeline/site_mirror.h"
+#include "site/site_mirror.h"
 
 namespace quillmoor::cli {
 

@@ -14,7 +14,7 @@
 #include "pipeline/path_names.h"
 #include "pipeline/result_layout.h"
 #include "pipeline/result_store.h"
-#include "pipeline/site_page.h"
+#include "site/alternate_links.h"
 #include "pipeline/widget_snippet.h"
 #include "platform/file_system.h"
 #include "platform/utf.h"

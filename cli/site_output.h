@@ -15,7 +15,7 @@
 #include "cli/cli_options.h"
 #include "cli/run_plan.h"
 #include "cli/run_report.h"
-#include "cli/site_manifest.h"
+#include "site/site_manifest.h"
 
 namespace quillmoor::cli {
 

@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "cli/site_manifest.h"
+#include "site/site_manifest.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/file_system.h"
 #include "platform/utf.h"
@@ -19,8 +19,8 @@
 namespace {
 
 using namespace quillmoor;
-using quillmoor::cli::ManifestEntry;
-using quillmoor::cli::SiteManifest;
+using quillmoor::ManifestEntry;
+using quillmoor::SiteManifest;
 
 std::string ManifestPath();
 
@@ -45,7 +45,7 @@ const std::string& Folder() {
 }
 
 std::string ManifestPath() {
-    return Folder() + "/" + Utf16ToUtf8(cli::kManifestName);
+    return Folder() + "/" + Utf16ToUtf8(kManifestName);
 }
 
 void PutFile(std::string_view bytes) {
@@ -74,12 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     read.Write(folder);
     const std::string written =
-        ReadFileBytes(folder + u"/" + std::u16string(cli::kManifestName), std::uint64_t{1} << 30);
+        ReadFileBytes(folder + u"/" + std::u16string(kManifestName), std::uint64_t{1} << 30);
     const SiteManifest again = SiteManifest::Read(folder, &problem);
     FUZZ_CHECK(problem.empty());
     FUZZ_CHECK(again.Entries() == entries);
     again.Write(folder);
-    FUZZ_CHECK(ReadFileBytes(folder + u"/" + std::u16string(cli::kManifestName),
+    FUZZ_CHECK(ReadFileBytes(folder + u"/" + std::u16string(kManifestName),
                              std::uint64_t{1} << 30) == written);
     return 0;
 }

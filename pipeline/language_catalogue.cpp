@@ -1,5 +1,7 @@
 #include "pipeline/language_catalogue.h"
 
+#include <algorithm>
+#include <array>
 #include <string_view>
 
 namespace quillmoor {
@@ -57,6 +59,23 @@ std::u16string CheckboxComponentName(std::size_t index) {
         }
     }
     return name;
+}
+
+std::u16string LanguageTagOf(std::u16string_view language_code) {
+    if (language_code == u"iw") {
+        return u"he";
+    }
+    if (language_code == u"jw") {
+        return u"jv";
+    }
+    return std::u16string(language_code);
+}
+
+bool IsRightToLeftLanguage(std::u16string_view language_code) {
+    static constexpr std::array<std::u16string_view, 9> kRightToLeftCodes = {
+        u"ar", u"fa", u"he", u"iw", u"ps", u"sd", u"ug", u"ur", u"yi"};
+    return std::find(kRightToLeftCodes.begin(), kRightToLeftCodes.end(), language_code) !=
+           kRightToLeftCodes.end();
 }
 
 }  // namespace quillmoor

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "pipeline/site_page.h"
+#include "pipeline/language_catalogue.h"
 #include "platform/utf.h"
 #include "site/markup_tree.h"
 #include "site/source_text.h"

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "cli/run_report.h"
-#include "cli/site_manifest.h"
+#include "site/site_manifest.h"
 #include "pipeline/language_catalogue.h"
 #include "pipeline/page_text.h"
 #include "pipeline/result_store.h"
-#include "pipeline/site_page.h"
+#include "site/alternate_links.h"
 #include "platform/no_copy.h"
 #include "platform/utf.h"
 #include "tests/support/test_folder.h"

@@ -88,6 +88,7 @@ TEST_P(CommandLineHostileTest, NothingPrivateReachesTheOutputAndTheInputsStay) {
                "<html><body><p>" + std::string(kSecret) + "</p></body></html>");
     c.build(fixture);
     const std::map<std::string, std::string> inputs_before = TreeOf(fixture.site);
+    const bool out_was_there = fs::exists(fixture.out);
 
     std::vector<std::string> arguments =
         c.arguments ? c.arguments(fixture)
@@ -105,7 +106,7 @@ TEST_P(CommandLineHostileTest, NothingPrivateReachesTheOutputAndTheInputsStay) {
     const CliRun run = RunCli(arguments, folder_.Root() / "run.log");
 
     EXPECT_EQ(run.exit_code, c.exit_code) << run.output;
-    if (c.exit_code == 2) {
+    if (c.exit_code == 2 && !out_was_there) {
         // A usage error creates nothing.
         EXPECT_FALSE(fs::exists(fixture.out));
     }
@@ -201,6 +202,47 @@ void SiteWithANameNotText(const Fixture& f) {
     WriteBytes(f.site / "style.css", "p { margin: 0; }\n");
 }
 
+// A site whose page x.html is a link to a private page, beside a page of its own.
+void SiteWithALinkedSecretPage(const Fixture& f) {
+    WriteBytes(f.site / "index.html", Page("Hello"));
+    fs::create_symlink(f.private_folder / "elsewhere.html", f.site / "x.html");
+}
+
+// An output folder of this program whose French tree is a link to the site: the site lies
+// in a result place, whatever the path says.
+void SiteInsideTheOutputsTree(const Fixture& f) {
+    WriteBytes(f.site / "index.html", Page("Hello"));
+    fs::create_directories(f.out);
+    WriteBytes(f.out / ".quillmoor-output", "");
+    fs::create_directory_symlink(f.site, f.out / "fr");
+}
+
+// An output folder that this program did not make, holding a page written by hand.
+void SiteAndAForeignOutputFolder(const Fixture& f) {
+    WriteBytes(f.site / "index.html", Page("Hello"));
+    fs::create_directories(f.out / "fr");
+    WriteBytes(f.out / "fr" / "index.html", "hand-written");
+}
+
+void ExpectTheHandWrittenPageKept(const Fixture& f) {
+    EXPECT_EQ(ReadBytes(f.out / "fr" / "index.html"), "hand-written");
+    EXPECT_FALSE(fs::exists(f.out / ".quillmoor-output"));
+}
+
+// A site whose folders and files nobody may write (the HTML a package installs).
+void ReadOnlySite(const Fixture& f) {
+    WriteBytes(f.site / "index.html", Page("Hello"));
+    fs::create_directories(f.site / "guide");
+    WriteBytes(f.site / "guide" / "page.html", Page("Guide"));
+    WriteBytes(f.site / "style.css", "p { margin: 0; }\n");
+    for (const fs::path& path : {f.site / "index.html", f.site / "guide" / "page.html",
+                                 f.site / "style.css", f.site / "guide", f.site}) {
+        fs::permissions(path,
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    }
+}
+
 // A page name of 255 bytes, the most a name may have: the page's temporary page and its
 // resource folder cannot be named by adding to it.
 const std::string kLongestName = std::string(250, 'n') + ".html";
@@ -281,6 +323,141 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "site",
                     {"warning: passed over the page", "bad\\xFF.html"}},
+        HostileCase{"APageLinkedFromOutsideIsNotPublished",
+                    SiteWithALinkedSecretPage,
+                    nullptr,
+                    0,
+                    {{"index.html fr", "stored"}},
+                    {},
+                    {},
+                    [](const Fixture& f) {
+                        EXPECT_FALSE(fs::exists(f.out / "x.html"));
+                        const Json report = Json::parse(ReadBytes(f.report));
+                        ASSERT_EQ(report.at("passed_over").size(), 1u);
+                        EXPECT_EQ(report.at("passed_over")[0].at("reason"),
+                                  "a link that leads out of the folder");
+                    },
+                    "per-page",
+                    {"x.html': it is a link that leads out of the folder"}},
+        HostileCase{"APageLinkedFromOutsideIsNotPublishedInTheSite",
+                    SiteWithALinkedSecretPage,
+                    nullptr,
+                    0,
+                    {{"index.html fr", "stored"}},
+                    {},
+                    {},
+                    [](const Fixture& f) {
+                        EXPECT_TRUE(fs::exists(f.out / "fr" / "index.html"));
+                        EXPECT_FALSE(fs::exists(fs::symlink_status(f.out / "fr" / "x.html")));
+                    },
+                    "site",
+                    {"x.html': it is a link that leads out of the folder"}},
+        HostileCase{"ALinkToAPageInsideIsTranslatedAtItsOwnPath",
+                    [](const Fixture& f) {
+                        WriteBytes(f.site / "home.html", Page("Home"));
+                        fs::create_symlink("home.html", f.site / "index.html");
+                    },
+                    nullptr,
+                    0,
+                    {{"index.html fr", "stored"}, {"home.html fr", "stored"}},
+                    {},
+                    {},
+                    [](const Fixture& f) {
+                        const fs::path index = f.out / "fr" / "index.html";
+                        EXPECT_FALSE(fs::is_symlink(index));
+                        EXPECT_NE(ReadBytes(index), Page("Home"));
+                        EXPECT_EQ(ReadBytes(index), ReadBytes(f.out / "fr" / "home.html"));
+                    },
+                    "site"},
+        HostileCase{"TwoInputsWithAFileAtTheSamePlaceAreRefused",
+                    [](const Fixture& f) {
+                        WriteBytes(f.site / "index.html", Page("Hello"));
+                        WriteBytes(f.site / "style.css", "p { margin: 0; }\n");
+                        fs::create_directories(f.private_folder / "more");
+                        WriteBytes(f.private_folder / "more" / "style.css", "p { margin: 1em; }\n");
+                        WriteBytes(f.private_folder / "more" / "other.html", Page("Other"));
+                    },
+                    [](const Fixture& f) {
+                        return std::vector<std::string>{
+                            f.site.string(), (f.private_folder / "more").string(),
+                            "--out",         f.out.string(),
+                            "--report",      f.report.string()};
+                    },
+                    2,
+                    {},
+                    {},
+                    {},
+                    nullptr,
+                    "site",
+                    {"style.css"}},
+        HostileCase{"AnInputInsideALanguageTreeIsRefused",
+                    SiteInsideTheOutputsTree,
+                    nullptr,
+                    2,
+                    {},
+                    {},
+                    {},
+                    [](const Fixture& f) { EXPECT_FALSE(fs::exists(f.report)); },
+                    "site"},
+        HostileCase{"AResultPlaceAsInputIsRefused",
+                    [](const Fixture& f) {
+                        const fs::path place = f.out / "x.html" / "fr";
+                        fs::create_directories(place);
+                        WriteBytes(f.out / ".quillmoor-output", "");
+                        WriteBytes(place / "x.html", Page("Earlier result"));
+                        WriteBytes(f.site / "index.html", Page("Hello"));
+                    },
+                    [](const Fixture& f) {
+                        return std::vector<std::string>{
+                            (f.out / "x.html" / "fr" / "x.html").string(), "--out", f.out.string(),
+                            "--report", f.report.string()};
+                    },
+                    2,
+                    {},
+                    {},
+                    {},
+                    [](const Fixture& f) {
+                        EXPECT_EQ(ReadBytes(f.out / "x.html" / "fr" / "x.html"),
+                                  Page("Earlier result"));
+                    }},
+        HostileCase{"AReportIntoTheOutputIsRefused",
+                    [](const Fixture& f) { WriteBytes(f.site / "index.html", Page("Hello")); },
+                    [](const Fixture& f) {
+                        return std::vector<std::string>{f.site.string(), "--out", f.out.string(),
+                                                        "--report",
+                                                        (f.out / "fr" / "index.html").string()};
+                    },
+                    2,
+                    {},
+                    {},
+                    {},
+                    nullptr,
+                    "site"},
+        HostileCase{"AnOutputFolderNotOursIsNotWrittenInto",
+                    SiteAndAForeignOutputFolder,
+                    nullptr,
+                    2,
+                    {},
+                    {},
+                    {},
+                    ExpectTheHandWrittenPageKept,
+                    "site"},
+        HostileCase{"AReadOnlySiteIsTranslatedWithoutWritingIntoIt",
+                    ReadOnlySite,
+                    nullptr,
+                    0,
+                    {{"index.html fr", "stored"}, {"page.html fr", "stored"}},
+                    {},
+                    {},
+                    [](const Fixture& f) {
+                        EXPECT_TRUE(fs::exists(f.out / "fr" / "guide" / "page.html"));
+                        EXPECT_EQ(ReadBytes(f.out / "fr" / "style.css"), "p { margin: 0; }\n");
+                        // The folders made writable again, so that the test's folder goes.
+                        for (const fs::path& path : {f.site / "guide", f.site}) {
+                            fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+                        }
+                    },
+                    "site"},
         HostileCase{"APageOfTheLongestName",
                     [](const Fixture& f) {
                         WriteBytes(f.site / "index.html", Page("Hello"));

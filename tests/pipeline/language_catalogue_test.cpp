@@ -74,5 +74,18 @@ TEST(LanguageCatalogue, CheckboxNamesDropBlanksAndParentheses) {
     EXPECT_EQ(all.size(), LanguageNames().size());
 }
 
+TEST(IsRightToLeftLanguage, KnowsTheCataloguesRightToLeftLanguages) {
+    std::u16string right_to_left;
+    for (const std::u16string& code : LanguageCodes()) {
+        if (IsRightToLeftLanguage(code)) {
+            right_to_left += code + u" ";
+        }
+    }
+    EXPECT_EQ(right_to_left, u"ar iw ps fa sd ur yi ");
+    EXPECT_TRUE(IsRightToLeftLanguage(u"he"));
+    EXPECT_TRUE(IsRightToLeftLanguage(u"ug"));
+    EXPECT_FALSE(IsRightToLeftLanguage(u"AR"));
+}
+
 }  // namespace
 }  // namespace quillmoor

@@ -1,4 +1,4 @@
-#include "pipeline/site_mirror.h"
+#include "site/site_mirror.h"
 
 #include <algorithm>
 #include <cstdint>

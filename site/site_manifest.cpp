@@ -1,4 +1,4 @@
-#include "cli/site_manifest.h"
+#include "site/site_manifest.h"
 
 #include <array>
 #include <cstddef>
@@ -14,7 +14,7 @@
 #include "platform/file_system.h"
 #include "platform/utf.h"
 
-namespace quillmoor::cli {
+namespace quillmoor {
 namespace {
 
 // The fields of a manifest line, in their order.
@@ -295,4 +295,4 @@ void SiteManifest::Write(const std::u16string& out_folder) const {
     });
 }
 
-}  // namespace quillmoor::cli
+}  // namespace quillmoor

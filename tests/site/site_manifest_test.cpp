@@ -1,4 +1,4 @@
-#include "cli/site_manifest.h"
+#include "site/site_manifest.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 #include "tests/support/example.h"
 #include "tests/support/test_folder.h"
 
-namespace quillmoor::cli {
+namespace quillmoor {
 
 void PrintTo(const ManifestEntry& entry, std::ostream* out) {
     *out << '{' << ::testing::PrintToString(entry.site) << ", "
@@ -322,4 +322,4 @@ TEST_F(SiteManifestTest, WriteIntoAFolderThatCannotBeWrittenKeepsTheEarlierManif
 #endif
 
 }  // namespace
-}  // namespace quillmoor::cli
+}  // namespace quillmoor

@@ -1,4 +1,4 @@
-#include "pipeline/site_mirror.h"
+#include "site/site_mirror.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quillmoor::cli {
+namespace quillmoor {
 
 // One page-language of a site-layout output.
 struct ManifestEntry {
@@ -92,4 +92,4 @@ class SiteManifest {
     std::set<ManifestEntry, Order> entries_;
 };
 
-}  // namespace quillmoor::cli
+}  // namespace quillmoor
