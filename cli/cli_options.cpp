@@ -1,6 +1,7 @@
 #include "cli/cli_options.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -105,8 +106,74 @@ std::string ReadLanguages(std::string_view value, std::vector<std::size_t>& lang
     }
 }
 
-std::string ReadShard(std::string_view value, ShardSpec& shard) {
-    const std::string bad = Message("--shard wants K/N with 1 <= K <= N, not " + Quoted(value));
+// The shard of a job that its engine numbers: "auto/N" takes K from a Kubernetes indexed
+// Job's JOB_COMPLETION_INDEX (from 0) or a GitLab CI parallel job's CI_NODE_INDEX (from 1);
+// "auto" takes K and N from CI_NODE_INDEX and CI_NODE_TOTAL.
+std::string ReadShardFromEnvironment(std::string_view count_text,
+                                     const EnvironmentLookup& environment, ShardSpec& shard) {
+    std::optional<long long> index;
+    std::optional<long long> count;
+    const auto number = [&environment](const char* name, std::string& text) {
+        const std::optional<std::string> value = environment(name);
+        text = value ? *value : std::string();
+        return value ? WholeNumber<long long>(*value) : std::nullopt;
+    };
+    std::string text;
+    std::string source;
+    if (environment("JOB_COMPLETION_INDEX")) {
+        source = "JOB_COMPLETION_INDEX";
+        index = number("JOB_COMPLETION_INDEX", text);
+        if (index) {
+            ++*index;
+        }
+    } else if (environment("CI_NODE_INDEX")) {
+        source = "CI_NODE_INDEX";
+        index = number("CI_NODE_INDEX", text);
+    } else {
+        return Message(
+            "--shard auto finds no shard number in the environment: neither "
+            "JOB_COMPLETION_INDEX (a Kubernetes indexed Job) nor CI_NODE_INDEX (a GitLab CI "
+            "parallel job) is set; give --shard K/N");
+    }
+    if (!index) {
+        return Message("--shard auto: " + source + " is " + Quoted(text) + ", not a shard number");
+    }
+    std::string count_source = "--shard auto/N";
+    if (count_text.empty()) {
+        count_source = "CI_NODE_TOTAL";
+        if (!environment("CI_NODE_TOTAL")) {
+            return Message(
+                "--shard auto wants the number of shards, as --shard auto/N: "
+                "CI_NODE_TOTAL is not set");
+        }
+        count = number("CI_NODE_TOTAL", text);
+    } else {
+        text = std::string(count_text);
+        count = WholeNumber<long long>(count_text);
+    }
+    if (!count || *count < 1 || *count > 1'000'000) {
+        return Message("--shard auto: " + count_source + " gives " + Quoted(text) +
+                       ", not a number of shards");
+    }
+    if (*index < 1 || *index > *count) {
+        return Message("--shard auto: " + source + " gives shard " + std::to_string(*index) +
+                       " of " + std::to_string(*count) + ", which is none of them");
+    }
+    shard.index = static_cast<int>(*index);
+    shard.count = static_cast<int>(*count);
+    return {};
+}
+
+std::string ReadShard(std::string_view value, const EnvironmentLookup& environment,
+                      ShardSpec& shard) {
+    if (value == "auto") {
+        return ReadShardFromEnvironment({}, environment, shard);
+    }
+    if (value.starts_with("auto/")) {
+        return ReadShardFromEnvironment(value.substr(5), environment, shard);
+    }
+    const std::string bad =
+        Message("--shard wants K/N with 1 <= K <= N, or auto, not " + Quoted(value));
     const std::size_t slash = value.find('/');
     if (slash == std::string_view::npos) {
         return bad;
@@ -151,7 +218,8 @@ std::string ReadText(std::string_view value, std::string_view wants, std::string
 }
 
 // Applies one option's value; returns an error message or nothing.
-std::string ApplyValue(ValueOption option, std::string_view value, CliOptions& options) {
+std::string ApplyValue(ValueOption option, std::string_view value,
+                       const EnvironmentLookup& environment, CliOptions& options) {
     switch (option) {
         case ValueOption::kLang:
             return ReadLanguages(value, options.languages);
@@ -171,7 +239,7 @@ std::string ApplyValue(ValueOption option, std::string_view value, CliOptions& o
             return {};
         }
         case ValueOption::kShard:
-            return ReadShard(value, options.shard);
+            return ReadShard(value, environment, options.shard);
         case ValueOption::kReport:
             return ReadText(value, "--report wants a file", options.report);
         case ValueOption::kEngineSwitch:
@@ -267,7 +335,7 @@ ParsedCommandLine ParseWorker(const std::vector<std::string>& arguments) {
             parsed.error = Message(std::string(split.name) + " wants a value");
             return parsed;
         }
-        parsed.error = ApplyValue(*option, *value, parsed.options);
+        parsed.error = ApplyValue(*option, *value, ProcessEnvironment, parsed.options);
         if (!parsed.error.empty()) {
             return parsed;
         }
@@ -282,7 +350,13 @@ void SortLanguages(std::vector<std::size_t>& languages) {
 
 }  // namespace
 
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+std::optional<std::string> ProcessEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::nullopt : std::optional<std::string>(value);
+}
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
+                                   const EnvironmentLookup& environment) {
     if (!arguments.empty() && arguments.front() == kWorkerArgument) {
         return ParseWorker(arguments);
     }
@@ -346,7 +420,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             parsed.error = Message(std::string(split.name) + " wants a value (see --help)");
             return parsed;
         }
-        parsed.error = ApplyValue(*option, *value, options);
+        parsed.error = ApplyValue(*option, *value, environment, options);
         if (!parsed.error.empty()) {
             return parsed;
         }
@@ -466,7 +540,15 @@ std::string HelpText() {
         "                      editor) edits the source and every language tree.\n"
         "  --shard K/N         Takes share K of N of the page-languages, K from 1 to N.\n"
         "                      N runs with K = 1..N over the same inputs share the work\n"
-        "                      without overlap and without talking to each other.\n"
+        "                      without overlap and without talking to each other. In\n"
+        "                      the site layout each share keeps a manifest of its own\n"
+        "                      (.quillmoor-manifest.K-of-N), and every run reads all\n"
+        "                      of them: the shares' output folders copied together are\n"
+        "                      one output that a later run does not redo.\n"
+        "  --shard auto/N      K from the job engine: JOB_COMPLETION_INDEX + 1 (a\n"
+        "                      Kubernetes indexed Job) or CI_NODE_INDEX (GitLab CI).\n"
+        "  --shard auto        K and N from GitLab CI's CI_NODE_INDEX and CI_NODE_TOTAL\n"
+        "                      (a job with parallel: N).\n"
         "  --report FILE       Writes a JSON report, also when the run is stopped: every\n"
         "                      page and language with its outcome (stored, already\n"
         "                      stored, skipped, not captured, not translated,\n"

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,6 +73,12 @@ struct CliOptions {
 
 enum class CliCommand { kRun, kHelp, kVersion, kWorker };
 
+// A variable of the environment by its name: its value, or nothing when it is not set.
+using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
+
+// The process's own environment.
+std::optional<std::string> ProcessEnvironment(const char* name);
+
 struct ParsedCommandLine {
     CliCommand command = CliCommand::kRun;
     CliOptions options;
@@ -86,7 +93,10 @@ struct ParsedCommandLine {
 // other argument they are a usage error. In
 // worker mode (first argument --quillmoor-worker) only --timing and --settle are read;
 // every other argument belongs to the engine and is passed over.
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+// --shard auto and auto/N read the shard from the environment that a job engine gives its
+// jobs (see HelpText), through environment.
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
+                                   const EnvironmentLookup& environment = ProcessEnvironment);
 
 // The arguments that start a worker of a run with options (without the program's own path):
 // kWorkerArgument, the timing and the settle period as ParseCommandLine reads them back, and

@@ -9,7 +9,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "site/site_manifest.h"
 #include "pipeline/language_catalogue.h"
 #include "pipeline/page_text.h"
 #include "pipeline/path_names.h"
@@ -20,6 +19,7 @@
 #include "platform/file_system.h"
 #include "platform/shown_name.h"
 #include "platform/utf.h"
+#include "site/site_manifest.h"
 
 namespace quillmoor::cli {
 

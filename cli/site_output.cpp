@@ -14,10 +14,10 @@
 #include "pipeline/path_names.h"
 #include "pipeline/result_layout.h"
 #include "pipeline/result_store.h"
-#include "site/alternate_links.h"
 #include "pipeline/widget_snippet.h"
 #include "platform/file_system.h"
 #include "platform/utf.h"
+#include "site/alternate_links.h"
 
 namespace quillmoor::cli {
 
@@ -28,6 +28,8 @@ namespace {
 constexpr std::chrono::seconds kManifestInterval{5};
 
 constexpr std::string_view kStoredOutcome = "stored";
+// The alternates key of a page-language that another shard stores (no digest has it).
+constexpr std::string_view kOtherShard = "another shard's";
 // A page that only leads to another page of its site, stored as it is.
 constexpr std::string_view kRedirectOutcome = "redirect";
 
@@ -170,10 +172,10 @@ LanguageTreeCounts& SiteOutput::TreeOf(const std::string& code) {
 }
 
 void SiteOutput::Prepare() {
-    std::string problem;
-    manifest_ = SiteManifest::Read(plan_.out_folder, &problem);
-    if (!problem.empty()) {
-        note_("warning: " + problem + "; every page is translated again");
+    std::vector<std::string> problems;
+    manifest_ = SiteManifest::ReadAll(plan_.out_folder, ManifestName(), &problems);
+    for (const std::string& problem : problems) {
+        note_("warning: " + problem);
     }
     for (const std::size_t language : options_.languages) {
         snippet_digests_[LanguageCodeText(language)] =
@@ -233,9 +235,13 @@ void SiteOutput::RemoveVanishedPages() {
             const std::u16string result =
                 SiteResultPlace(plan_.out_folder, *page, Utf8ToUtf16(entry.language)).page;
             try {
-                if (FileExists(result)) {
-                    RemoveFile(result);
+                if (!FileExists(result)) {
+                    // Removed by an earlier run whose entry another shard's manifest still
+                    // holds.
+                    manifest_.Remove(entry.site, entry.page, entry.language);
+                    continue;
                 }
+                RemoveFile(result);
             } catch (const FileSystemError& error) {
                 note_("warning: cannot remove " + Quoted(Utf16ToUtf8(result)) + ": " +
                       error.Reason());
@@ -425,13 +431,17 @@ void SiteOutput::Recorded(const TaskRecord& record) {
 bool SiteOutput::WriteManifest() {
     manifest_written_ = std::chrono::steady_clock::now();
     try {
-        manifest_.Write(plan_.out_folder);
+        manifest_.Write(plan_.out_folder, ManifestName());
         return true;
     } catch (const FileSystemError& error) {
         note_("cannot write the manifest in " + Quoted(Utf16ToUtf8(plan_.out_folder)) + ": " +
               error.Reason());
         return false;
     }
+}
+
+std::u16string SiteOutput::ManifestName() const {
+    return ManifestNameOf(options_.shard.index, options_.shard.count);
 }
 
 bool SiteOutput::SetAlternates() {
@@ -445,6 +455,27 @@ bool SiteOutput::SetAlternates() {
         if (entry.outcome == kStoredOutcome && sites.count(entry.site) > 0 &&
             CatalogueIndexOf(entry.language)) {
             versions_of[{entry.site, entry.page}].push_back(entry);
+        }
+    }
+    // A shard names the languages that the other shards store too: their output folders,
+    // copied together with this one, hold them, and a page's links are the same whichever
+    // shard stored it. A page-language another shard fails to store is linked all the same,
+    // until a run over the merged output sets the links from what was stored.
+    if (options_.shard.count > 1) {
+        const auto count = static_cast<std::size_t>(options_.shard.count);
+        const auto own = static_cast<std::size_t>(options_.shard.index - 1);
+        for (const PageTask& task : plan_.tasks) {
+            if (task.number % count == own) {
+                continue;
+            }
+            const PageKey key = KeyOf(task);
+            const std::string code = LanguageCodeText(task.language_index);
+            std::vector<ManifestEntry>& entries = versions_of[key];
+            if (std::none_of(entries.begin(), entries.end(),
+                             [&code](const ManifestEntry& e) { return e.language == code; })) {
+                // Named, never written: its page lies in the other shard's folder.
+                entries.push_back({key.site, key.page, code, "", "", "", std::string(kOtherShard)});
+            }
         }
     }
     bool whole = true;
@@ -471,7 +502,7 @@ bool SiteOutput::SetAlternates() {
             continue;
         }
         for (ManifestEntry& entry : entries) {
-            if (entry.alternates == wanted) {
+            if (entry.alternates == wanted || entry.alternates == kOtherShard) {
                 continue;
             }
             const std::u16string path =

@@ -72,6 +72,8 @@ class SiteOutput {
                              const std::set<std::u16string>& pages);
     bool SetAlternates();
     bool WriteManifest();
+    // The name of this run's own manifest: one of its own for each shard.
+    std::u16string ManifestName() const;
 
     const RunPlan& plan_;
     const CliOptions& options_;

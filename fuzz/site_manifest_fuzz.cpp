@@ -11,10 +11,10 @@
 
 #include <unistd.h>
 
-#include "site/site_manifest.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/file_system.h"
 #include "platform/utf.h"
+#include "site/site_manifest.h"
 
 namespace {
 

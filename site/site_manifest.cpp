@@ -1,5 +1,6 @@
 #include "site/site_manifest.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -193,11 +195,105 @@ bool SiteManifest::Order::operator()(const Key& a, const Key& b) const {
     return std::tie(a.site, a.page, a.language) < std::tie(b.site, b.page, b.language);
 }
 
+std::u16string ManifestNameOf(int shard_index, int shard_count) {
+    std::u16string name(kManifestName);
+    if (shard_count > 1) {
+        name +=
+            Utf8ToUtf16("." + std::to_string(shard_index) + "-of-" + std::to_string(shard_count));
+    }
+    return name;
+}
+
+bool IsManifestName(std::u16string_view name) {
+    if (!name.starts_with(kManifestName)) {
+        return false;
+    }
+    name.remove_prefix(kManifestName.size());
+    if (name.empty()) {
+        return true;
+    }
+    // ".K-of-N"
+    const auto digits = [&name]() {
+        std::size_t count = 0;
+        while (count < name.size() && name[count] >= u'0' && name[count] <= u'9') {
+            ++count;
+        }
+        name.remove_prefix(count);
+        return count > 0;
+    };
+    if (!name.starts_with(u'.')) {
+        return false;
+    }
+    name.remove_prefix(1);
+    if (!digits() || !name.starts_with(u"-of-")) {
+        return false;
+    }
+    name.remove_prefix(4);
+    return digits() && name.empty();
+}
+
 SiteManifest SiteManifest::Read(const std::u16string& out_folder, std::string* problem) {
+    return ReadFile(JoinPath(out_folder, kManifestName), problem);
+}
+
+SiteManifest SiteManifest::ReadAll(const std::u16string& out_folder, std::u16string_view own_name,
+                                   std::vector<std::string>* problems) {
+    const auto read = [problems](const std::u16string& path, bool own) {
+        std::string problem;
+        SiteManifest manifest = ReadFile(path, &problem);
+        if (!problem.empty() && problems != nullptr) {
+            if (!own) {
+                // Another shard's: the pages it names count as new, not every page.
+                constexpr std::string_view kEvery = "so every page counts as new";
+                const std::size_t at = problem.find(kEvery);
+                if (at != std::string::npos) {
+                    problem.replace(at, kEvery.size(), "so the pages it names count as new");
+                }
+            }
+            problems->push_back(std::move(problem));
+        }
+        return manifest;
+    };
+    std::vector<std::u16string> others;
+    if (DirectoryExists(out_folder)) {
+        try {
+            for (const FolderEntry& entry : ListFolder(out_folder)) {
+                if (IsManifestName(entry.name) && entry.name != own_name) {
+                    others.push_back(entry.name);
+                }
+            }
+        } catch (const FileSystemError& error) {
+            if (problems != nullptr) {
+                problems->push_back("Cannot look for the manifests of other shards in \"" +
+                                    Utf16ToUtf8(out_folder) + "\": " + error.Reason());
+            }
+        }
+    }
+    std::sort(others.begin(), others.end());
+    const auto done = [](const ManifestEntry& entry) {
+        return entry.outcome == "stored" || entry.outcome == "redirect";
+    };
+    SiteManifest merged;
+    for (const std::u16string& name : others) {
+        const SiteManifest other = read(JoinPath(out_folder, name), false);
+        for (const ManifestEntry& entry : other.entries_) {
+            const ManifestEntry* earlier = merged.Find(entry.site, entry.page, entry.language);
+            if (earlier == nullptr || (!done(*earlier) && done(entry))) {
+                merged.Set(entry);
+            }
+        }
+    }
+    const SiteManifest own = read(JoinPath(out_folder, std::u16string(own_name)), true);
+    for (const ManifestEntry& entry : own.entries_) {
+        merged.Set(entry);
+    }
+    return merged;
+}
+
+SiteManifest SiteManifest::ReadFile(const std::u16string& path, std::string* problem) {
     if (problem != nullptr) {
         problem->clear();
     }
-    const std::u16string path = JoinPath(out_folder, kManifestName);
     if (!FileExists(path) && !DirectoryExists(path)) {
         return {};
     }
@@ -274,8 +370,8 @@ std::vector<ManifestEntry> SiteManifest::MirroredFrom(std::string_view site,
     return mirrored;
 }
 
-void SiteManifest::Write(const std::u16string& out_folder) const {
-    ReplaceFileContent(JoinPath(out_folder, kManifestName), [this](FileContentSink& sink) {
+void SiteManifest::Write(const std::u16string& out_folder, std::u16string_view name) const {
+    ReplaceFileContent(JoinPath(out_folder, std::u16string(name)), [this](FileContentSink& sink) {
         std::string text(kManifestFirstLine);
         text += '\n';
         for (const ManifestEntry& entry : entries_) {

@@ -32,6 +32,14 @@ inline constexpr std::string_view kMirroredOutcome = "mirrored";
 // The manifest file's name in the output folder.
 inline constexpr std::u16string_view kManifestName = u".quillmoor-manifest";
 
+// The name of the manifest that a run writes: kManifestName for a whole run, with
+// ".K-of-N" after it for share K of N (shard_count > 1), so that shards run in folders of
+// their own can be copied together without one manifest replacing another.
+std::u16string ManifestNameOf(int shard_index, int shard_count);
+
+// Whether name is a manifest's name as ManifestNameOf makes them (K and N whole numbers).
+bool IsManifestName(std::u16string_view name);
+
 // The manifest file's first line, which names its format.
 inline constexpr std::string_view kManifestFirstLine = "quillmoor site manifest 1";
 
@@ -49,6 +57,15 @@ class SiteManifest {
     // and sets *problem (when given) to one line for the user saying why; *problem is emptied
     // otherwise. A run treats every page as new then; it never fails for it.
     static SiteManifest Read(const std::u16string& out_folder, std::string* problem = nullptr);
+
+    // Reads the manifest named own_name (see ManifestNameOf) in out_folder and every other
+    // manifest there (those of shards copied together, or of a whole run over them), so that
+    // a run redoes nothing that any of them stored. An entry of own_name stands; of the
+    // others' entries for the same page-language, one stored (or a redirect) stands over one
+    // that is not, else the first by file name. Each manifest that cannot be used adds its
+    // line (as Read gives it) to *problems and counts as empty.
+    static SiteManifest ReadAll(const std::u16string& out_folder, std::u16string_view own_name,
+                                std::vector<std::string>* problems);
 
     // The entry of the page-language; null when there is none.
     const ManifestEntry* Find(std::string_view site, std::string_view page,
@@ -71,9 +88,12 @@ class SiteManifest {
     // it, so that a reader sees either the earlier file or all of the new one, and the
     // temporary file is removed again on a failure. Throws FileSystemError when it cannot
     // (out_folder missing or not writable, a full disk, a read-only manifest).
-    void Write(const std::u16string& out_folder) const;
+    void Write(const std::u16string& out_folder, std::u16string_view name = kManifestName) const;
 
   private:
+    // Reads the manifest file at path (see Read).
+    static SiteManifest ReadFile(const std::u16string& path, std::string* problem);
+
     // The key of an entry: its site, page and language.
     struct Key {
         std::string_view site;

@@ -32,7 +32,8 @@ namespace {
 class BenchFolder {
   public:
     BenchFolder()
-        : root_(fs::temp_directory_path() / ("quillmoor-mirror-bench-" + std::to_string(getpid()))) {
+        : root_(fs::temp_directory_path() /
+                ("quillmoor-mirror-bench-" + std::to_string(getpid()))) {
         fs::create_directories(root_);
     }
     ~BenchFolder() { fs::remove_all(root_); }
@@ -120,7 +121,6 @@ void MirrorSite(benchmark::State& state) {
         state.counters["load_1min"] = load[0];
     }
 }
-
 
 BENCHMARK(MirrorSite)
     ->ArgNames({"unchanged", "hard_links"})

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,9 @@
 
 namespace quillmoor::cli {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 std::size_t Lang(std::string_view code) {
     const auto& codes = LanguageCodes();
@@ -191,15 +196,15 @@ TEST(CliOptions, BadCommandLinesGiveOneClearLine) {
         {{"--lang", "fr", "--parallel", " 2", "s"},
          "quillmoor-cli: --parallel wants a number from 1 to 16, not ' 2'"},
         {{"--lang", "fr", "--shard", "0/3", "s"},
-         "quillmoor-cli: --shard wants K/N with 1 <= K <= N, not '0/3'"},
+         "quillmoor-cli: --shard wants K/N with 1 <= K <= N, or auto, not '0/3'"},
         {{"--lang", "fr", "--shard", "4/3", "s"},
-         "quillmoor-cli: --shard wants K/N with 1 <= K <= N, not '4/3'"},
+         "quillmoor-cli: --shard wants K/N with 1 <= K <= N, or auto, not '4/3'"},
         {{"--lang", "fr", "--shard", "1/0", "s"},
-         "quillmoor-cli: --shard wants K/N with 1 <= K <= N, not '1/0'"},
+         "quillmoor-cli: --shard wants K/N with 1 <= K <= N, or auto, not '1/0'"},
         {{"--lang", "fr", "--shard", "2", "s"},
-         "quillmoor-cli: --shard wants K/N with 1 <= K <= N, not '2'"},
+         "quillmoor-cli: --shard wants K/N with 1 <= K <= N, or auto, not '2'"},
         {{"--lang", "fr", "--shard", "1/2/3", "s"},
-         "quillmoor-cli: --shard wants K/N with 1 <= K <= N, not '1/2/3'"},
+         "quillmoor-cli: --shard wants K/N with 1 <= K <= N, or auto, not '1/2/3'"},
         {{"--lang", "fr", "--progress", "fancy", "s"},
          "quillmoor-cli: --progress wants auto, bar or lines, not 'fancy'"},
         {{"--lang", "fr", "--force=yes", "s"}, "quillmoor-cli: --force takes no value"},
@@ -243,6 +248,52 @@ TEST(CliOptions, BadCommandLinesGiveOneClearLine) {
         EXPECT_EQ(parsed.command, CliCommand::kRun);
         EXPECT_EQ(parsed.error, c.message);
         EXPECT_EQ(parsed.error.find('\n'), std::string::npos);
+    }
+}
+
+// A job engine numbers its jobs in the environment: a Kubernetes indexed Job from 0, GitLab
+// CI's parallel jobs from 1 with their count beside it.
+TEST(CliOptions, TheShardComesFromTheJobEnginesEnvironment) {
+    using Environment = std::map<std::string, std::string>;
+    const struct {
+        const char* value;
+        Environment environment;
+        int index;  // 0: a usage error holding error
+        int count;
+        const char* error;
+    } cases[] = {
+        {"auto/4", {{"JOB_COMPLETION_INDEX", "0"}}, 1, 4, ""},
+        {"auto/4", {{"JOB_COMPLETION_INDEX", "3"}}, 4, 4, ""},
+        {"auto/4", {{"JOB_COMPLETION_INDEX", "4"}}, 0, 0, "gives shard 5 of 4"},
+        {"auto/3", {{"CI_NODE_INDEX", "2"}, {"CI_NODE_TOTAL", "5"}}, 2, 3, ""},
+        {"auto", {{"CI_NODE_INDEX", "2"}, {"CI_NODE_TOTAL", "5"}}, 2, 5, ""},
+        // The Job's index where both are set: a GitLab runner may start the Kubernetes Job.
+        {"auto/2", {{"JOB_COMPLETION_INDEX", "1"}, {"CI_NODE_INDEX", "1"}}, 2, 2, ""},
+        {"auto", {{"JOB_COMPLETION_INDEX", "1"}}, 0, 0, "CI_NODE_TOTAL is not set"},
+        {"auto/2", {}, 0, 0, "neither JOB_COMPLETION_INDEX"},
+        {"auto/2", {{"CI_NODE_INDEX", "0"}}, 0, 0, "gives shard 0 of 2"},
+        {"auto/2", {{"JOB_COMPLETION_INDEX", "x"}}, 0, 0, "JOB_COMPLETION_INDEX is 'x'"},
+        {"auto/0", {{"CI_NODE_INDEX", "1"}}, 0, 0, "--shard auto/N gives '0'"},
+        {"auto", {{"CI_NODE_INDEX", "1"}, {"CI_NODE_TOTAL", ""}}, 0, 0, "CI_NODE_TOTAL gives ''"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + " " + std::to_string(c.environment.size()));
+        const Environment& environment = c.environment;
+        const ParsedCommandLine parsed = ParseCommandLine(
+            {"--lang", "fr", "--shard", c.value, "site"},
+            [&environment](const char* name) -> std::optional<std::string> {
+                const auto found = environment.find(name);
+                return found == environment.end() ? std::nullopt
+                                                  : std::optional<std::string>(found->second);
+            });
+        if (c.index == 0) {
+            EXPECT_THAT(parsed.error, HasSubstr(c.error));
+            EXPECT_THAT(parsed.error, StartsWith("quillmoor-cli: --shard auto"));
+            continue;
+        }
+        EXPECT_EQ(parsed.error, "");
+        EXPECT_EQ(parsed.options.shard.index, c.index);
+        EXPECT_EQ(parsed.options.shard.count, c.count);
     }
 }
 

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "cli/run_report.h"
-#include "site/site_manifest.h"
 #include "pipeline/language_catalogue.h"
 #include "pipeline/page_text.h"
 #include "pipeline/result_store.h"
-#include "site/alternate_links.h"
 #include "platform/no_copy.h"
 #include "platform/utf.h"
+#include "site/alternate_links.h"
+#include "site/site_manifest.h"
 #include "tests/support/test_folder.h"
 
 namespace quillmoor::cli {
@@ -220,7 +220,7 @@ TEST_F(SiteOutputTest, ADamagedManifestIsNamedAndEveryPageTranslatedAgain) {
     SiteRun second(Options());
     second.Output().Prepare();
     EXPECT_THAT(second.Notes(), Contains(AllOf(::testing::StartsWith("warning: "),
-                                               HasSubstr("every page is translated again"))));
+                                               HasSubstr("so every page counts as new"))));
     EXPECT_FALSE(second.Output().AlreadyStored(second.Task("index.html", "fr")));
 }
 

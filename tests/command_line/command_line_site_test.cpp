@@ -352,7 +352,8 @@ TEST_F(CommandLineSiteTest, EachLanguageTreeIsTheWholeSiteWithCleanPagesAndLinks
     EXPECT_FALSE(fs::exists(folder_.Root() / "away-out" / "fr" / "away.html"));
 }
 
-TEST_F(CommandLineSiteTest, LaterRunsRedoOnlyWhatChangedRemoveWhatLeftAndGoOnAfterAStop) {
+TEST_F(CommandLineSiteTest,
+       LaterRunsRedoOnlyWhatChangedRemoveWhatLeftGoOnAfterAStopAndMergeShards) {
     const fs::path out = folder_.Root() / "out";
     ASSERT_EQ(Run(out, "first").exit_code, 0);
     const std::map<std::string, std::string> first = PublishedTree(out);
@@ -409,6 +410,29 @@ TEST_F(CommandLineSiteTest, LaterRunsRedoOnlyWhatChangedRemoveWhatLeftAndGoOnAft
     }
     EXPECT_GE(already, 1);
     EXPECT_EQ(PublishedTree(resumed), PublishedTree(out));
+
+    // Two shards, each into a folder of its own (two machines), copied together: the same
+    // site as a whole run, the alternate links among it, and a run over it redoes nothing.
+    const fs::path merged = folder_.Root() / "merged";
+    for (const char* shard : {"1/2", "2/2"}) {
+        const std::string name = std::string("shard") + shard[0];
+        const fs::path part = folder_.Root() / name;
+        std::vector<std::string> arguments = Arguments(part, Report(name));
+        arguments.insert(arguments.end(), {"--shard", shard});
+        const CliRun run = RunCli(arguments, folder_.Root() / (name + ".log"));
+        EXPECT_EQ(run.exit_code, 0) << run.output;
+        EXPECT_TRUE(
+            fs::exists(part / (".quillmoor-manifest." + std::string(1, shard[0]) + "-of-2")));
+        EXPECT_FALSE(fs::exists(part / ".quillmoor-manifest"));
+        fs::copy(part, merged, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    EXPECT_EQ(PublishedTree(merged), PublishedTree(out));
+    const CliRun over = Run(merged, "over-merged");
+    EXPECT_EQ(over.exit_code, 0) << over.output;
+    for (const auto& [page, outcome] : OutcomesOf("over-merged")) {
+        EXPECT_THAT(outcome, ::testing::AnyOf("already stored", "skipped")) << page;
+    }
+    EXPECT_EQ(PublishedTree(merged), PublishedTree(out));
 }
 
 // The headless Chromium of the rendering checks, at a fixed window size.

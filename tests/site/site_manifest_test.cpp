@@ -213,6 +213,71 @@ TEST_F(SiteManifestTest, MirroredFilesAreThoseOfTheGivenSiteAndLanguage) {
     EXPECT_EQ(SiteManifest::Read(Out()).Entries(), manifest.Entries());
 }
 
+TEST(ManifestNames, EachShardHasItsOwnAndOnlyThoseAreManifests) {
+    EXPECT_EQ(ManifestNameOf(1, 1), u".quillmoor-manifest");
+    EXPECT_EQ(ManifestNameOf(2, 3), u".quillmoor-manifest.2-of-3");
+    EXPECT_EQ(ManifestNameOf(10, 12), u".quillmoor-manifest.10-of-12");
+    for (const char16_t* name :
+         {u".quillmoor-manifest", u".quillmoor-manifest.2-of-3", u".quillmoor-manifest.10-of-12"}) {
+        EXPECT_TRUE(IsManifestName(name)) << Utf16ToUtf8(name);
+    }
+    // Its temporary file while it is written, copies and other files are not.
+    for (const char16_t* name :
+         {u".quillmoor-manifest.tmp", u".quillmoor-manifest.2-of-", u".quillmoor-manifest.-of-3",
+          u".quillmoor-manifest.2-of-3~", u".quillmoor-manifest.2of3", u".quillmoor-manifest.",
+          u".quillmoor-manifest.a-of-3", u"quillmoor-manifest", u".quillmoor-output"}) {
+        EXPECT_FALSE(IsManifestName(name)) << Utf16ToUtf8(name);
+    }
+}
+
+// Shards run in folders of their own, copied together: every run reads every manifest.
+TEST_F(SiteManifestTest, ReadAllMergesTheShardsManifestsItsOwnFirst) {
+    ManifestOf({Entry("/s", "a.html", "fr"), Entry("/s", "b.html", "fr", "failed"),
+                Entry("/s", "c.html", "fr", "stored", "own")})
+        .Write(Out(), ManifestNameOf(1, 3));
+    ManifestOf({Entry("/s", "b.html", "fr"), Entry("/s", "c.html", "fr", "stored", "second"),
+                Entry("/s", "d.html", "fr", "failed"), Entry("/s", "e.html", "fr", "failed")})
+        .Write(Out(), ManifestNameOf(2, 3));
+    ManifestOf({Entry("/s", "d.html", "fr", "redirect"), Entry("/s", "e.html", "fr", "cancelled"),
+                Entry("/s", "f.html", "de")})
+        .Write(Out(), ManifestNameOf(3, 3));
+    // A damaged one is named and counts as empty; files of other names are not read.
+    WriteBytes(folder_.Root() / ".quillmoor-manifest", "not a manifest\n");
+    WriteBytes(folder_.Root() / ".quillmoor-manifest.tmp", "not a manifest\n");
+
+    std::vector<std::string> problems;
+    const SiteManifest merged = SiteManifest::ReadAll(Out(), ManifestNameOf(1, 3), &problems);
+    EXPECT_EQ(merged.Entries(),
+              Sorted({
+                  Entry("/s", "a.html", "fr"),
+                  // Its own entry stands, even where another shard stored the page.
+                  Entry("/s", "b.html", "fr", "failed"),
+                  Entry("/s", "c.html", "fr", "stored", "own"),
+                  // Of the others, a stored page (or a redirect) stands over one that is not.
+                  Entry("/s", "d.html", "fr", "redirect"),
+                  Entry("/s", "e.html", "fr", "failed"),
+                  Entry("/s", "f.html", "de"),
+              }));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_THAT(problems[0], ::testing::HasSubstr(
+                                 ".quillmoor-manifest\", so the pages it names count as new: "));
+
+    // A whole run over the merged folder reads the shards' manifests beside its own.
+    problems.clear();
+    const SiteManifest whole = SiteManifest::ReadAll(Out(), ManifestNameOf(1, 1), &problems);
+    EXPECT_EQ(whole.Entries().size(), 6u);
+    EXPECT_EQ(whole.Find("/s", "b.html", "fr")->outcome, "stored");
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_THAT(problems[0], ::testing::HasSubstr("so every page counts as new"));
+    // A folder without manifests gives an empty one, without a problem.
+    problems.clear();
+    EXPECT_THAT(SiteManifest::ReadAll((folder_.Root() / "none").u16string(), ManifestNameOf(1, 1),
+                                      &problems)
+                    .Entries(),
+                IsEmpty());
+    EXPECT_THAT(problems, IsEmpty());
+}
+
 TEST_F(SiteManifestTest, MissingManifestIsEmptyWithoutProblem) {
     std::string problem = "earlier";
     EXPECT_THAT(SiteManifest::Read(Out(), &problem).Entries(), IsEmpty());
