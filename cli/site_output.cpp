@@ -292,6 +292,9 @@ void SiteOutput::MirrorTrees() {
                     return pages.count(std::u16string(relative)) > 0;
                 };
                 exclusions.folders.push_back(plan_.out_folder);
+                // Another run's output inside the site is no part of it: the walk of the
+                // pages passes over it too.
+                exclusions.folder_mark = std::u16string(kOutputMarkName);
             } else {
                 // A page given on its own brings its resource folder only.
                 const std::u16string resource = BaseNameOf(site.single_page) + u"_files";

@@ -49,6 +49,7 @@ class Mirror {
         for (const std::u16string& folder : exclusions.folders) {
             left_out_folders_.push_back(fs::weakly_canonical(fs::path(folder), error));
         }
+        folder_mark_ = fs::path(exclusions.folder_mark);
     }
 
     MirrorReport Run() {
@@ -130,7 +131,7 @@ class Mirror {
             if (fs::is_directory(status)) {
                 // The folders walked are canonical, so are their entries but links.
                 const fs::path& canonical = real;
-                if (IsLeftOutFolder(canonical)) {
+                if (IsLeftOutFolder(canonical) || HoldsFolderMark(canonical)) {
                     continue;
                 }
                 if (std::find(chain.begin(), chain.end(), canonical) != chain.end()) {
@@ -165,6 +166,11 @@ class Mirror {
             // What it holds, or the rest of it, is not in the tree.
             PassOver(relative, "the folder cannot be read: " + error.message(), true);
         }
+    }
+
+    bool HoldsFolderMark(const fs::path& folder) const {
+        std::error_code error;
+        return !folder_mark_.empty() && fs::exists(folder / folder_mark_, error);
     }
 
     bool IsLeftOutFolder(const fs::path& canonical) const {
@@ -271,6 +277,7 @@ class Mirror {
     const MirrorExclusions& exclusions_;
     MirrorPlacing placing_;
     std::vector<fs::path> left_out_folders_;
+    fs::path folder_mark_;
     MirrorReport report_;
 };
 

@@ -30,6 +30,9 @@ struct MirrorExclusions {
     // Folders left out with everything in them, e.g. the output folder when it lies inside
     // the site.
     std::vector<std::u16string> folders;
+    // A file name that marks a folder as left out with everything in it where the folder
+    // holds a file of that name (another run's output folder inside the site); empty: none.
+    std::u16string folder_mark;
 };
 
 // An entry of the site that was not mirrored, and why.

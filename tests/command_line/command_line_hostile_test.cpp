@@ -305,6 +305,18 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     {{"index.html fr", "stored"}},
                     {}},
+        HostileCase{"AnEarlierOutputInsideTheSiteIsNeitherWalkedNorMirrored",
+                    SiteWithAnEarlierOutputInside,
+                    nullptr,
+                    0,
+                    {{"index.html fr", "stored"}},
+                    {},
+                    {},
+                    [](const Fixture& f) {
+                        EXPECT_TRUE(fs::exists(f.out / "fr" / "index.html"));
+                        EXPECT_FALSE(fs::exists(f.out / "fr" / "old-out"));
+                    },
+                    "site"},
         HostileCase{"ANameNotUtf8IsPassedOverAndTheRestStored",
                     SiteWithANameNotText,
                     nullptr,

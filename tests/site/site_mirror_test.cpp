@@ -140,6 +140,13 @@ TEST(MirrorSiteFiles, LinksEveryOtherFileOfTheSiteIntoTheTree) {
           {"site/out"},
           "site/out/de"},
          {{"a.css", "old.css"}, {}, 1, 0}},
+        {"another run's output folder inside the site (it holds the mark) is left out",
+         {{File("a.css"), File("old-out/.quillmoor-output"), File("old-out/fr/a.css"),
+           File("docs/.quillmoor-output-notes.txt")},
+          {},
+          {},
+          "out/de"},
+         {{"a.css", "docs/.quillmoor-output-notes.txt"}, {}, 2, 0}},
         {"the tree inside the site is left out without being named",
          {{File("a.css"), File("de/old.css")}, {}, {}, "site/de"},
          {{"a.css", "old.css"}, {}, 1, 0}},
@@ -185,6 +192,7 @@ TEST(MirrorSiteFiles, LinksEveryOtherFileOfTheSiteIntoTheTree) {
         for (const std::string& left_out : c.input.left_out_folders) {
             exclusions.folders.push_back((folder.Root() / left_out).u16string());
         }
+        exclusions.folder_mark = u".quillmoor-output";
         const fs::path tree = folder.Root() / c.input.tree;
 
         const MirrorReport report = MirrorSiteFiles(site.u16string(), tree.u16string(), exclusions,
