@@ -1,6 +1,7 @@
 #include "cli/site_output.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -22,6 +23,24 @@
 namespace quillmoor::cli {
 
 namespace {
+
+// Removes the folders that held path, from its own up to (not including) tree, as long as
+// removing path left them empty: a file the site no longer has leaves no empty folder
+// behind. A folder that holds anything, or cannot be removed, ends it.
+void RemoveEmptyFoldersOf(const std::u16string& path, const std::u16string& tree) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(tree).lexically_normal();
+    fs::path folder = fs::path(path).lexically_normal().parent_path();
+    std::error_code error;
+    while (folder.native().size() > root.native().size() &&
+           folder.native().starts_with(root.native())) {
+        if (!fs::is_directory(fs::symlink_status(folder, error)) || !fs::is_empty(folder, error) ||
+            error || !fs::remove(folder, error)) {
+            return;
+        }
+        folder = folder.parent_path();
+    }
+}
 
 // How often the manifest is written while the run goes on, so that a run that is killed
 // loses little of it.
@@ -242,6 +261,8 @@ void SiteOutput::RemoveVanishedPages() {
                     continue;
                 }
                 RemoveFile(result);
+                RemoveEmptyFoldersOf(result,
+                                     JoinPath(plan_.out_folder, Utf8ToUtf16(entry.language)));
             } catch (const FileSystemError& error) {
                 note_("warning: cannot remove " + Quoted(Utf16ToUtf8(result)) + ": " +
                       error.Reason());
@@ -373,6 +394,7 @@ void SiteOutput::FollowMirroredFiles(const SiteInput& site, LanguageTreeCounts& 
         try {
             if (FileExists(path)) {
                 RemoveFile(path);
+                RemoveEmptyFoldersOf(path, JoinPath(plan_.out_folder, Utf8ToUtf16(tree.code)));
             }
         } catch (const FileSystemError& error) {
             note_("warning: cannot remove " + Quoted(Utf16ToUtf8(path)) + ": " + error.Reason());

@@ -339,6 +339,9 @@ TEST_F(SiteOutputTest, TheMirrorFollowsTheSource) {
                                              Text("site") + "'"));
     }
     EXPECT_EQ(ReadBytes(At("out/fr/img/mine.png")), "the user's own");
+    // A folder that the removals emptied goes too; one that holds anything stays.
+    EXPECT_FALSE(fs::exists(At("out/de/img")));
+    EXPECT_TRUE(fs::is_directory(At("out/de/lone_files")));
     for (const LanguageTreeCounts& tree : second.Output().Trees()) {
         EXPECT_EQ(tree.removed, 2) << tree.code;
     }
@@ -369,6 +372,7 @@ TEST_F(SiteOutputTest, TheResultsOfAPageThatLeftTheSiteAreRemoved) {
     EXPECT_TRUE(second.StoreAll());
     EXPECT_FALSE(fs::exists(At("out/fr/sub/gone.html")));
     EXPECT_FALSE(fs::exists(At("out/de/sub/gone.html")));
+    EXPECT_FALSE(fs::exists(At("out/de/sub")));
     EXPECT_TRUE(fs::is_regular_file(At("out/fr/index.html")));
     EXPECT_THAT(second.Notes(), Contains("removed 'fr/sub/gone.html': 'sub/gone.html' is no "
                                          "longer in '" +
