@@ -1124,9 +1124,23 @@ TEST_F(RunPlanTest, TwoInputsWithAFileAtTheSamePlaceAreAUsageError) {
          At("o"),
          ResultLayout::kSite,
          both("d/page_files/img/logo.png", "e/page_files/img/logo.png", "page_files/img/logo.png")},
+#ifdef _WIN32
+        // Windows' names do not tell case apart: one place.
+        {"names that differ in case",
+         {At("b"), At("c")},
+         At("o"),
+         ResultLayout::kSite,
+         both("b/style.css", "c/Style.css", "Style.css")},
+        {"the output folder inside one",
+         {At("a"), At("c")},
+         At("a/out"),
+         ResultLayout::kSite,
+         both("a/style.css", "c/Style.css", "Style.css")},
+#else
         {"names that differ in case", {At("b"), At("c")}, At("o"), ResultLayout::kSite, ""},
-        {"the same folder twice", {At("a"), At("a") + kSep}, At("o"), ResultLayout::kSite, ""},
         {"the output folder inside one", {At("a"), At("c")}, At("a/out"), ResultLayout::kSite, ""},
+#endif
+        {"the same folder twice", {At("a"), At("a") + kSep}, At("o"), ResultLayout::kSite, ""},
         {"the per-page layout mirrors nothing",
          {At("a"), At("b")},
          At("o"),
