@@ -85,13 +85,16 @@ std::string LanguageTreeText(const LanguageTreeCounts& tree, std::string_view ou
     while (!folder.empty() && folder.back() == '/') {
         folder.pop_back();
     }
-    std::string text = folder + "/" + tree.code + ": " + std::to_string(tree.stored) + " stored, " +
-                       std::to_string(tree.already_stored) + " already stored, " +
-                       std::to_string(tree.not_stored) + " not stored; " +
-                       std::to_string(tree.mirror.linked + tree.mirror.copied) +
-                       " files mirrored (" + std::to_string(tree.mirror.linked) + " linked, " +
-                       std::to_string(tree.mirror.copied) + " copied), " +
-                       std::to_string(tree.mirror.left) + " as they were";
+    std::string text =
+        folder + "/" + tree.code + ": " + std::to_string(tree.stored) + " stored, " +
+        std::to_string(tree.already_stored) + " already stored, " +
+        std::to_string(tree.not_stored) + " not stored; " +
+        std::to_string(tree.mirror.linked + tree.mirror.copied) + " files mirrored (" +
+        std::to_string(tree.mirror.linked) + " linked, " + std::to_string(tree.mirror.copied) +
+        " copied" +
+        (tree.mirror.cloned > 0 ? ", " + std::to_string(tree.mirror.cloned) + " of them as clones"
+                                : std::string()) +
+        "), " + std::to_string(tree.mirror.left) + " as they were";
     if (tree.mirror_failed) {
         text += ", mirroring incomplete";
     }
@@ -226,6 +229,7 @@ std::string RunReportJson(const std::vector<TaskRecord>& records, const RunSumma
                     ", \"removed\": " + std::to_string(tree.removed) +
                     ", \"mirrored\": {\"linked\": " + std::to_string(tree.mirror.linked) +
                     ", \"copied\": " + std::to_string(tree.mirror.copied) +
+                    ", \"cloned\": " + std::to_string(tree.mirror.cloned) +
                     ", \"as_they_were\": " + std::to_string(tree.mirror.left) +
                     ", \"complete\": " + (tree.mirror_failed ? "false" : "true") + "}}";
         }

@@ -91,7 +91,8 @@ struct LanguageTreeCounts {
 
 // One line of the summary for a language tree of the site layout, out being the output
 // folder as given: "result/fr: 3 stored, 154 already stored, 0 not stored; 412 files
-// mirrored (410 linked, 2 copied), 0 as they were; 1 removed".
+// mirrored (0 linked, 412 copied, 412 of them as clones), 0 as they were; 1 removed" (the
+// clones are named where there are any).
 std::string LanguageTreeText(const LanguageTreeCounts& tree, std::string_view out);
 
 // The counts of records; planned is the number of page-languages the run took on.

@@ -221,6 +221,37 @@ TEST(RunReport, CountsAndExitCodes) {
     EXPECT_EQ(summary.failed + summary.not_captured + summary.not_translated, 0);
 }
 
+// Each language tree's counts, in its summary line and in the report.
+TEST(RunReport, LanguageTreesTellWhatWasStoredMirroredAndRemoved) {
+    LanguageTreeCounts fr;
+    fr.code = "fr";
+    fr.stored = 3;
+    fr.already_stored = 154;
+    fr.removed = 1;
+    fr.mirror.copied = 412;
+    fr.mirror.cloned = 400;
+    fr.mirror.left = 7;
+    LanguageTreeCounts de;
+    de.code = "de";
+    de.not_stored = 2;
+    de.mirror.linked = 5;
+    de.mirror_failed = true;
+    EXPECT_EQ(LanguageTreeText(fr, "out/"),
+              "out/fr: 3 stored, 154 already stored, 0 not stored; 412 files mirrored (0 linked, "
+              "412 copied, 400 of them as clones), 7 as they were; 1 removed");
+    EXPECT_EQ(LanguageTreeText(de, "out"),
+              "out/de: 0 stored, 0 already stored, 2 not stored; 5 files mirrored (5 linked, 0 "
+              "copied), 0 as they were, mirroring incomplete");
+    const std::string json = RunReportJson({}, Summarize({}, 0), CliOptions(), {}, {}, {fr, de});
+    EXPECT_THAT(json, ::testing::HasSubstr(
+                          "{\"language\": \"fr\", \"stored\": 3, \"already_stored\": 154, "
+                          "\"not_stored\": 0, \"removed\": 1, \"mirrored\": {\"linked\": 0, "
+                          "\"copied\": 412, \"cloned\": 400, \"as_they_were\": 7, "
+                          "\"complete\": true}}"));
+    EXPECT_THAT(json, ::testing::HasSubstr("\"language\": \"de\""));
+    EXPECT_THAT(json, ::testing::HasSubstr("\"complete\": false"));
+}
+
 TEST(RunReport, TheReportFileIsWrittenWholeOrNotAtAll) {
     test_support::TestFolder folder;
     const std::string path = Utf16ToUtf8(folder.Path(u"r\u00e9port.json"));
