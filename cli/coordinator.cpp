@@ -155,8 +155,11 @@ void CoordinatedRun::Dispatch(WorkerSlot& slot) {
     const std::size_t index = queue_.front();
     queue_.pop_front();
     const PageTask& task = tasks_[index];
-    const TaskMessage message{task.number,         task.path_text, task.file_text, task.result_root,
-                              task.language_index, task.layout,    task.site_path};
+    const TaskMessage message{
+        task.number,         task.path_text,
+        task.file_text,      task.result_root,
+        task.language_index, task.layout,
+        task.site_path,      site_ ? site_->AlternatesFor(task) : std::string()};
     slot.task = index;
     slot.task_started = Clock::now();
     slot.state = WorkerState::kBusy;

@@ -132,25 +132,6 @@ std::u16string ReadStoredPage(const std::u16string& path) {
     return text;
 }
 
-// A stored page's bytes each as the character of that number, and back. The alternate links
-// are markup in ASCII, which every encoding that a stored page can be in writes as ASCII
-// and never as part of another character: set in this view, they leave every other byte of
-// the page as it was.
-std::u16string BytesAsText(std::string_view bytes) {
-    std::u16string text(bytes.size(), u'\0');
-    std::transform(bytes.begin(), bytes.end(), text.begin(), [](char byte) {
-        return static_cast<char16_t>(static_cast<unsigned char>(byte));
-    });
-    return text;
-}
-
-std::string TextAsBytes(std::u16string_view text) {
-    std::string bytes(text.size(), '\0');
-    std::transform(text.begin(), text.end(), bytes.begin(),
-                   [](char16_t unit) { return static_cast<char>(unit & 0xFF); });
-    return bytes;
-}
-
 // Whether the page's root element says it is in the language with code.
 bool RootSaysLanguage(std::u16string_view text, std::u16string_view code) {
     MarkupTagScanner scanner(text);
@@ -213,7 +194,40 @@ void SiteOutput::Prepare() {
     }
     RemoveVanishedPages();
     MirrorTrees();
+    PlanAlternates();
     manifest_written_ = std::chrono::steady_clock::now();
+}
+
+void SiteOutput::PlanAlternates() {
+    if (options_.base_url.empty()) {
+        return;
+    }
+    // The languages of each page that the output holds, and those the whole plan (of every
+    // shard) stores: what its links name once the run has stored them all.
+    std::map<PageKey, std::set<std::size_t>> languages;
+    for (const PageTask& task : plan_.tasks) {
+        languages[KeyOf(task)].insert(task.language_index);
+    }
+    for (const ManifestEntry& entry : manifest_.Entries()) {
+        const auto page = languages.find({entry.site, entry.page});
+        const std::optional<std::size_t> index = CatalogueIndexOf(entry.language);
+        if (page != languages.end() && entry.outcome == kStoredOutcome && index) {
+            page->second.insert(*index);
+        }
+    }
+    for (const auto& [key, indices] : languages) {
+        std::vector<std::u16string> codes;
+        for (const std::size_t index : indices) {
+            codes.push_back(LanguageCodes().at(index));
+        }
+        planned_alternates_[key] =
+            AlternateLinesOf(AlternateVersionsOf(options_.base_url, key.page, codes));
+    }
+}
+
+std::string SiteOutput::AlternatesFor(const PageTask& task) const {
+    const auto found = planned_alternates_.find(KeyOf(task));
+    return found == planned_alternates_.end() ? std::string() : found->second;
 }
 
 void SiteOutput::RemoveVanishedPages() {
@@ -444,10 +458,16 @@ void SiteOutput::Recorded(const TaskRecord& record) {
     }
     const PageKey key = KeyOf(record.task);
     const std::string code = LanguageCodeText(record.task.language_index);
+    // A stored page has the links its worker was handed; a redirect page has none.
+    const auto planned = planned_alternates_.find(key);
+    const std::string alternates =
+        record.outcome == PageOutcome::kStored && planned != planned_alternates_.end()
+            ? Sha256Hex(planned->second)
+            : std::string();
     manifest_.Set(
         {key.site, key.page, code, source_digests_[key], snippet_digests_[code],
          std::string(record.outcome == PageOutcome::kStored ? kStoredOutcome : kRedirectOutcome),
-         ""});
+         alternates});
     if (std::chrono::steady_clock::now() - manifest_written_ >= kManifestInterval) {
         WriteManifest();
     }
@@ -516,11 +536,7 @@ bool SiteOutput::SetAlternates() {
                 codes.push_back(Utf8ToUtf16(entry.language));
             }
             versions = AlternateVersionsOf(options_.base_url, key.page, codes);
-            std::string lines;
-            for (const AlternateVersion& version : versions) {
-                lines += Utf16ToUtf8(version.hreflang) + " " + version.address + "\n";
-            }
-            wanted = Sha256Hex(lines);
+            wanted = Sha256Hex(AlternateLinesOf(versions));
         }
         const std::optional<std::u16string> page = NativePagePath(key.page);
         if (!page) {
@@ -536,11 +552,10 @@ bool SiteOutput::SetAlternates() {
                 if (!FileExists(path)) {
                     continue;
                 }
-                const std::u16string text = BytesAsText(ReadFileBytes(path, kMaxPageFileBytes));
-                const std::u16string linked = WithAlternateLinks(text, versions);
-                if (linked != text) {
-                    const std::string bytes = TextAsBytes(linked);
-                    ReplaceFileContent(path, [&](FileContentSink& sink) { sink.Write(bytes); });
+                const std::string bytes = ReadFileBytes(path, kMaxPageFileBytes);
+                const std::string linked = WithAlternateLinksInBytes(bytes, versions);
+                if (linked != bytes) {
+                    ReplaceFileContent(path, [&](FileContentSink& sink) { sink.Write(linked); });
                 }
                 entry.alternates = wanted;
                 manifest_.Set(entry);

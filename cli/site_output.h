@@ -46,6 +46,12 @@ class SiteOutput {
     // which is written now and then while the run goes on.
     void Recorded(const TaskRecord& record);
 
+    // The alternate links of task's page for its worker to write when it stores the page
+    // (see AlternateLinesOf): the languages the output holds and those the run's whole plan
+    // stores; empty without a base address. Finish mends the pages whose links differ from
+    // what was stored in the end (a page-language that failed).
+    std::string AlternatesFor(const PageTask& task) const;
+
     // After the run: sets the alternate links of every stored page of the run's sites (or
     // takes them out when the run has no --base-url), writes the manifest and counts the
     // trees. False when something went wrong that leaves a tree incomplete (named in a
@@ -72,6 +78,8 @@ class SiteOutput {
                              const std::set<std::u16string>& pages);
     bool SetAlternates();
     bool WriteManifest();
+    // Fills planned_alternates_.
+    void PlanAlternates();
     // The name of this run's own manifest: one of its own for each shard.
     std::u16string ManifestName() const;
 
@@ -81,6 +89,8 @@ class SiteOutput {
     SiteManifest manifest_;
     // The digest of each page of the plan; empty when it could not be read.
     std::map<PageKey, std::string> source_digests_;
+    // AlternatesFor of each page of the plan, by PageKey.
+    std::map<PageKey, std::string> planned_alternates_;
     // The widget snippet's digest for each language code of the run.
     std::map<std::string, std::string> snippet_digests_;
     std::vector<LanguageTreeCounts> trees_;

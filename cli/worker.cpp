@@ -9,8 +9,11 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "browser/hidden_browser.h"
 #include "cli/task_feed.h"
@@ -22,6 +25,7 @@
 #include "platform/no_copy.h"
 #include "platform/process_arguments.h"
 #include "platform/utf.h"
+#include "site/alternate_links.h"
 #include "site/site_page_store.h"
 #include "startup/tcef_application.h"
 
@@ -101,8 +105,13 @@ ResultMessage RunTask(PageRun& run, const TaskMessage& task, const std::u16strin
         LanguageProgress progress{0, 1};
         std::unique_ptr<PageStore> store;
         if (task.layout == ResultLayout::kSite) {
+            const std::optional<std::vector<AlternateVersion>> alternates =
+                AlternateVersionsOfLines(task.alternates);
+            if (!alternates) {
+                throw std::invalid_argument("the alternate links handed over cannot be read");
+            }
             store = std::make_unique<SitePageStore>(task.result_root, task.site_path,
-                                                    AnsiCodePage::System());
+                                                    AnsiCodePage::System(), *alternates);
         } else {
             store = std::make_unique<PerPageStore>(task.result_root, AnsiCodePage::System());
         }

@@ -147,13 +147,14 @@ std::string EncodeTask(const TaskMessage& task) {
     AppendField(line, std::to_string(task.language_index));
     AppendField(line, ResultLayoutName(task.layout));
     AppendField(line, Utf16ToUtf8(task.site_path));
+    AppendField(line, task.alternates);
     line += '\n';
     return line;
 }
 
 std::optional<TaskMessage> DecodeTask(std::string_view line) {
     const std::optional<std::vector<std::string>> fields = FieldsOf(line, kTaskKind);
-    if (!fields || fields->size() != 7) {
+    if (!fields || fields->size() != 8) {
         return std::nullopt;
     }
     const auto number = WholeNumber<std::size_t>((*fields)[0]);
@@ -164,7 +165,8 @@ std::optional<TaskMessage> DecodeTask(std::string_view line) {
     const std::optional<ResultLayout> layout = ResultLayoutNamed((*fields)[5]);
     auto site_path = PathOf((*fields)[6]);
     if (!number || !path_text || !file_text || !result_root || !language_index ||
-        *language_index >= LanguageCodes().size() || !layout || !site_path) {
+        *language_index >= LanguageCodes().size() || !layout || !site_path ||
+        !IsValidUtf8((*fields)[7])) {
         return std::nullopt;
     }
     return TaskMessage{*number,
@@ -173,7 +175,8 @@ std::optional<TaskMessage> DecodeTask(std::string_view line) {
                        std::move(*result_root),
                        *language_index,
                        *layout,
-                       std::move(*site_path)};
+                       std::move(*site_path),
+                       std::move((*fields)[7])};
 }
 
 std::string EncodeResult(const ResultMessage& result) {

@@ -26,6 +26,9 @@ struct TaskMessage {
     // The site layout stores the page at result_root, the language code and site_path.
     ResultLayout layout = ResultLayout::kPerPage;
     std::u16string site_path;
+    // Site layout: the alternate links the stored page gets (see AlternateLinesOf); empty
+    // for none.
+    std::string alternates;
 
     friend bool operator==(const TaskMessage&, const TaskMessage&) = default;
 };

@@ -1,6 +1,8 @@
 #include "site/alternate_links.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "pipeline/language_catalogue.h"
 #include "platform/ascii.h"
@@ -112,6 +114,48 @@ std::u16string WithAlternateLinks(std::u16string page,
     }
     page.insert(FindHeadEnd(page), lines);
     return page;
+}
+
+std::string AlternateLinesOf(const std::vector<AlternateVersion>& versions) {
+    std::string lines;
+    for (const AlternateVersion& version : versions) {
+        lines += Utf16ToUtf8(version.hreflang) + " " + version.address + "\n";
+    }
+    return lines;
+}
+
+std::optional<std::vector<AlternateVersion>> AlternateVersionsOfLines(std::string_view lines) {
+    std::vector<AlternateVersion> versions;
+    while (!lines.empty()) {
+        const std::size_t end = lines.find('\n');
+        if (end == std::string_view::npos) {
+            return std::nullopt;
+        }
+        const std::string_view line = lines.substr(0, end);
+        const std::size_t blank = line.find(' ');
+        if (blank == std::string_view::npos || blank == 0 || blank + 1 == line.size() ||
+            line.find(' ', blank + 1) != std::string_view::npos) {
+            return std::nullopt;
+        }
+        versions.push_back(
+            {Utf8ToUtf16(line.substr(0, blank)), std::string(line.substr(blank + 1))});
+        lines.remove_prefix(end + 1);
+    }
+    return versions;
+}
+
+std::string WithAlternateLinksInBytes(std::string_view page,
+                                      const std::vector<AlternateVersion>& versions) {
+    // Each byte as the character of its value, so that any encoding passes unchanged.
+    std::u16string text(page.size(), u'\0');
+    std::transform(page.begin(), page.end(), text.begin(), [](char byte) {
+        return static_cast<char16_t>(static_cast<unsigned char>(byte));
+    });
+    const std::u16string linked = WithAlternateLinks(std::move(text), versions);
+    std::string bytes(linked.size(), '\0');
+    std::transform(linked.begin(), linked.end(), bytes.begin(),
+                   [](char16_t unit) { return static_cast<char>(unit & 0xFF); });
+    return bytes;
 }
 
 }  // namespace quillmoor

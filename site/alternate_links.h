@@ -2,6 +2,7 @@
 // by their language and address, so that search engines and readers find them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,5 +31,17 @@ std::vector<AlternateVersion> AlternateVersionsOf(
 // </head> is given back unchanged.
 std::u16string WithAlternateLinks(std::u16string page,
                                   const std::vector<AlternateVersion>& versions);
+
+// The versions as one text, a line "hreflang address" each: what a worker is handed with its
+// page, and, as a digest, what the manifest keeps of the links a page was given.
+std::string AlternateLinesOf(const std::vector<AlternateVersion>& versions);
+
+// The versions of AlternateLinesOf's text; nothing for one that it did not make.
+std::optional<std::vector<AlternateVersion>> AlternateVersionsOfLines(std::string_view lines);
+
+// WithAlternateLinks on a page's bytes in whatever encoding keeps ASCII as ASCII (the lines
+// are ASCII: the addresses are percent-encoded); the other bytes stay as they are.
+std::string WithAlternateLinksInBytes(std::string_view page,
+                                      const std::vector<AlternateVersion>& versions);
 
 }  // namespace quillmoor

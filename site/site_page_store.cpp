@@ -93,8 +93,12 @@ bool LiesInside(std::u16string_view path, std::u16string_view folder) {
 }
 
 SitePageStore::SitePageStore(std::u16string out_folder, std::u16string site_path,
-                             const AnsiCodePage& code_page)
-    : out_folder_(std::move(out_folder)), site_path_(std::move(site_path)), code_page_(code_page) {}
+                             const AnsiCodePage& code_page,
+                             std::vector<AlternateVersion> alternates)
+    : out_folder_(std::move(out_folder)),
+      site_path_(std::move(site_path)),
+      code_page_(code_page),
+      alternates_(std::move(alternates)) {}
 
 SitePageStore::~SitePageStore() = default;
 
@@ -133,7 +137,8 @@ StoredResult SitePageStore::Store(std::u16string markup, const SourceNames& name
     const std::u16string& code = LanguageCodes().at(language_index);
     const SplicedPage page = Source(names).Splice(Utf16ToUtf8(markup), code);
     const ResultPlace place = SiteResultPlace(out_folder_, site_path_, code);
-    Write(place.page, place.language_folder, page.bytes);
+    Write(place.page, place.language_folder,
+          alternates_.empty() ? page.bytes : WithAlternateLinksInBytes(page.bytes, alternates_));
     StoredResult stored;
     stored.script_made_texts = page.script_made_texts;
     return stored;

@@ -10,9 +10,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pipeline/page_store.h"
 #include "platform/ansi_code_page.h"
+#include "site/alternate_links.h"
 #include "site/source_splice.h"
 
 namespace quillmoor {
@@ -20,9 +22,10 @@ namespace quillmoor {
 class SitePageStore final : public PageStore {
   public:
     // out_folder: the output folder; site_path: the page's path inside its site (native
-    // separators). code_page must outlive the store.
+    // separators); alternates: the alternate links a stored page gets (none when empty; a
+    // redirect page gets none). code_page must outlive the store.
     SitePageStore(std::u16string out_folder, std::u16string site_path,
-                  const AnsiCodePage& code_page);
+                  const AnsiCodePage& code_page, std::vector<AlternateVersion> alternates = {});
     ~SitePageStore() override;
     QUILLMOOR_NO_COPY(SitePageStore);
 
@@ -55,6 +58,7 @@ class SitePageStore final : public PageStore {
     std::u16string out_folder_;
     std::u16string site_path_;
     const AnsiCodePage& code_page_;
+    std::vector<AlternateVersion> alternates_;
     std::string source_bytes_;
     std::unique_ptr<SiteSourcePage> source_;
 };

@@ -7,6 +7,9 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <regex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -75,10 +78,19 @@ class SiteRun {
         throw std::runtime_error("no task " + std::string(site_path) + " " + std::string(code));
     }
 
-    // Stores the clean page of the task, as the page run does, and gives its record.
-    static TaskRecord Store(const PageTask& task) {
+    // Stores the clean page of the task with the alternate links its worker would be handed,
+    // as the page run does, and gives its record.
+    TaskRecord Store(const PageTask& task) {
         fs::create_directories(fs::path(task.result_path).parent_path());
         WriteTextFile(task.result_path, CleanPage(LanguageCodes().at(task.language_index)));
+        const std::optional<std::vector<AlternateVersion>> links =
+            AlternateVersionsOfLines(output_.AlternatesFor(task));
+        EXPECT_TRUE(links.has_value());
+        if (links && !links->empty()) {
+            const fs::path path(task.result_path);
+            test_support::WriteBytes(
+                path, WithAlternateLinksInBytes(test_support::ReadBytes(path), *links));
+        }
         TaskRecord record;
         record.task = task;
         record.outcome = PageOutcome::kStored;
@@ -100,6 +112,10 @@ class SiteRun {
                 record.task = task;
                 record.outcome = PageOutcome::kSkipped;
                 record.skip_reason = SkipReason::kNoPlaceForWidget;
+            } else if (failing_.contains(Utf16ToUtf8(task.site_path) + " " +
+                                         LanguageCodeText(task.language_index))) {
+                record.task = task;
+                record.outcome = PageOutcome::kFailed;
             } else {
                 record = Store(task);
             }
@@ -109,7 +125,11 @@ class SiteRun {
         return output_.Finish(records);
     }
 
+    // The page-language ("docs/b.html de") fails instead of being stored.
+    void Fail(const std::string& page_language) { failing_.insert(page_language); }
+
   private:
+    std::set<std::string> failing_;
     CliOptions options_;
     RunPlan plan_;
     std::vector<std::string> notes_;
@@ -492,6 +512,24 @@ TEST_F(SiteOutputTest, AlternateLinksAreSetAndTakenOutByteForByte) {
         ASSERT_TRUE(run.StoreAll());
     }
     EXPECT_EQ(ReadBytes(At("out/fr/docs/b.html")), linked);
+
+    // The links a page was stored with name every language of the run; a language that
+    // failed is taken out of its other versions after the run.
+    {
+        const fs::path fresh_out = At("fresh");
+        CliOptions fresh = options;
+        fresh.out = fresh_out.string();
+        SiteRun run(fresh);
+        run.Fail("docs" + std::string(1, char(fs::path::preferred_separator)) + "b.html de");
+        EXPECT_TRUE(run.StoreAll());
+        const std::string failed_page = ReadBytes(fresh_out / "fr" / "docs" / "b.html");
+        EXPECT_THAT(failed_page, HasSubstr("hreflang=\"fr\""));
+        EXPECT_THAT(failed_page, ::testing::Not(HasSubstr("hreflang=\"de\"")));
+        EXPECT_THAT(ReadBytes(fresh_out / "fr" / "index.html"), HasSubstr("hreflang=\"de\""));
+        EXPECT_EQ(ReadBytes(fresh_out / "fr" / "index.html"),
+                  std::regex_replace(ReadBytes(At("out/fr/docs/b.html")),
+                                     std::regex("docs/b\\.html"), "index.html"));
+    }
 
     // Without --base-url the lines come out, and the page is what the store wrote.
     {

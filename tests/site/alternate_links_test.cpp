@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +87,39 @@ TEST(WithAlternateLinks, ReplacesItsOwnLinesBeforeTheHeadsEndAndNothingElse) {
         u"<html><head><link rel=\"alternate\" hreflang=\"de\" href=\"/de/\"></head></html>";
     EXPECT_EQ(WithAlternateLinks(WithAlternateLinks(own, two), {}), own);
     EXPECT_EQ(WithAlternateLinks(u"<p>fragment</p>", two), u"<p>fragment</p>");
+}
+
+// A worker gets its page's links as text, and sets them in the page's bytes whatever their
+// encoding.
+TEST(AlternateLines, GoToTextAndBackAndIntoAPagesBytes) {
+    const std::vector<AlternateVersion> versions =
+        AlternateVersionsOf("https://e.org/d", "a b.html", {u"fr", u"iw"});
+    const std::string lines = AlternateLinesOf(versions);
+    EXPECT_EQ(lines,
+              "x-default https://e.org/d/a%20b.html\nfr https://e.org/d/fr/a%20b.html\n"
+              "he https://e.org/d/iw/a%20b.html\n");
+    const std::optional<std::vector<AlternateVersion>> back = AlternateVersionsOfLines(lines);
+    ASSERT_TRUE(back.has_value());
+    ASSERT_EQ(back->size(), 3u);
+    EXPECT_EQ((*back)[2].hreflang, u"he");
+    EXPECT_EQ((*back)[2].address, "https://e.org/d/iw/a%20b.html");
+    EXPECT_EQ(AlternateVersionsOfLines("")->size(), 0u);
+    for (const char* bad : {"fr https://e.org/a", "fr\n", " x\n", "fr a b\n", "fr \n"}) {
+        EXPECT_FALSE(AlternateVersionsOfLines(bad).has_value()) << bad;
+    }
+    // A windows-1252 page (0xE9) and a UTF-8 one (0xC3 0xA9) keep every byte but the links.
+    for (const std::string& e : {std::string("\xE9"), std::string("\xC3\xA9")}) {
+        const std::string page = "<html><head><title>" + e + "t" + e + "</title>\r\n</head></html>";
+        const std::string linked = WithAlternateLinksInBytes(page, *back);
+        EXPECT_EQ(linked, "<html><head><title>" + e + "t" + e + "</title>\r\n" +
+                              "\n<link rel=\"alternate\" hreflang=\"x-default\" "
+                              "href=\"https://e.org/d/a%20b.html\">"
+                              "\n<link rel=\"alternate\" hreflang=\"fr\" "
+                              "href=\"https://e.org/d/fr/a%20b.html\">"
+                              "\n<link rel=\"alternate\" hreflang=\"he\" "
+                              "href=\"https://e.org/d/iw/a%20b.html\"></head></html>");
+        EXPECT_EQ(WithAlternateLinksInBytes(linked, {}), page);
+    }
 }
 
 }  // namespace
