@@ -46,11 +46,8 @@ void RemoveEmptyFoldersOf(const std::u16string& path, const std::u16string& tree
 // loses little of it.
 constexpr std::chrono::seconds kManifestInterval{5};
 
-constexpr std::string_view kStoredOutcome = "stored";
 // The alternates key of a page-language that another shard stores (no digest has it).
 constexpr std::string_view kOtherShard = "another shard's";
-// A page that only leads to another page of its site, stored as it is.
-constexpr std::string_view kRedirectOutcome = "redirect";
 
 const char16_t kSeparator = SeparatorOf(kNativePathStyle);
 
@@ -507,10 +504,12 @@ bool SiteOutput::SetAlternates() {
     // shard stored it. A page-language another shard fails to store is linked all the same,
     // until a run over the merged output sets the links from what was stored.
     if (options_.shard.count > 1) {
-        const auto count = static_cast<std::size_t>(options_.shard.count);
-        const auto own = static_cast<std::size_t>(options_.shard.index - 1);
+        std::set<std::size_t> own;
+        for (const PageTask& task : ShardOf(plan_.tasks, options_.shard)) {
+            own.insert(task.number);
+        }
         for (const PageTask& task : plan_.tasks) {
-            if (task.number % count == own) {
+            if (own.contains(task.number)) {
                 continue;
             }
             const PageKey key = KeyOf(task);

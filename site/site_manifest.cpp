@@ -271,7 +271,7 @@ SiteManifest SiteManifest::ReadAll(const std::u16string& out_folder, std::u16str
     }
     std::sort(others.begin(), others.end());
     const auto done = [](const ManifestEntry& entry) {
-        return entry.outcome == "stored" || entry.outcome == "redirect";
+        return entry.outcome == kStoredOutcome || entry.outcome == kRedirectOutcome;
     };
     SiteManifest merged;
     for (const std::u16string& name : others) {

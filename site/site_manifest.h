@@ -23,6 +23,11 @@ struct ManifestEntry {
     bool operator==(const ManifestEntry&) const = default;
 };
 
+// The outcome of a page-language stored translated, and of a page that only leads to another
+// page of its site, stored as it is: the entries whose results a later run keeps.
+inline constexpr std::string_view kStoredOutcome = "stored";
+inline constexpr std::string_view kRedirectOutcome = "redirect";
+
 // The outcome of an entry that stands for a file of the site (not a page translated) that
 // the run mirrored into the language's tree: its page is the file's path inside the site, its
 // digests and alternates are empty. It lets a later run remove the files that the site no
